@@ -1,0 +1,61 @@
+#pragma once
+
+#include "lattice/Ucrystalnodes.h"
+#include "model/Uunitcell.h"
+#include "platform/UResultLines.h"
+#include "platform/UServices.h"
+
+#include <string>
+
+// The settings record: AutoClear starts true and is never stored.
+struct TSetupOptions {
+    bool AutoClear = true;
+};
+
+// What a command works on: the window's members (or the command-line tool's),
+// its log, and the dialogs that answer it.
+struct TCommandContext {
+    TSetupOptions& Setup;
+    TUnitCell& CrystalCell;
+    TCrystalNodes& Nodes;
+    double& Epsr;
+    TLines& Log;
+    TInputBox& InputBox;
+    TMessageBox& MessageBox;
+    TForm& FrmSetupCrystal;
+    TForm& FrmSetItem;
+    TForm& FrmSet2CellIndex;
+};
+
+// The calculation commands, one per menu item. Each reads its dialog or input
+// box, calls the model, clears the log when AutoClear says so and appends its
+// report. Conversion errors propagate as EConvertError.
+namespace Commands {
+
+void Count(TCommandContext& c);
+void CalcSingleCrystalPosition(TCommandContext& c);
+void CalcG(TCommandContext& c);
+void CalcFq(TCommandContext& c);
+void CalcFg(TCommandContext& c);
+void InitFqCount(TCommandContext& c);
+void InitTempGravCount(TCommandContext& c);
+void Single2TotalFq(TCommandContext& c);
+void CalcTotalAllFq(TCommandContext& c);
+void ShowSepFq(TCommandContext& c);
+void TotalFg(TCommandContext& c);
+void ToTalAllFg(TCommandContext& c);
+void ShowAllTempFg(TCommandContext& c);
+
+// The record-file commands after their file dialogs.
+void New(TCommandContext& c);
+void Open(TCommandContext& c, const std::string& path);
+void Save(TCommandContext& c, const std::string& path);
+
+} // namespace Commands
+
+// The probe command: asks for a free particle and reports both forces against cell.
+void CalcProbeForces(const TUnitCell& cell, TLines* log, TForm& frmSetItem);
+void ShowProbeParams(double x, double y, double z, double m, double q, TLines* log);
+
+extern const char* const SizeTooSmallText;
+extern const char* const SizeTooLargeText;

@@ -1,0 +1,381 @@
+#include "lattice/Ucrystalnodes.h"
+
+#include "platform/UNumText.h"
+#include "platform/UServices.h"
+
+#include <algorithm>
+#include <new>
+
+const char* const FqFailedText = "不能正常计算当前元胞和其他元胞之间的电磁力！\r\n请检查计算数据！\r\n";
+const char* const FgFailedText = "不能正常计算当前元胞和其他元胞之间的引力！\r\n请检查计算数据！\r\n";
+
+namespace {
+
+const char* const IndexTooLargeText = "当前输入的序号不能大于晶格元胞的数量！\r\n系统终止计算！\r\n";
+const char* const StarLine = "**************************************\r\n";
+
+// Zero-filled entries, or null when memory runs out.
+std::unique_ptr<T3DValueNum[]> NewEntries(std::int32_t count)
+{
+    try {
+        return std::unique_ptr<T3DValueNum[]>(new T3DValueNum[static_cast<std::size_t>(count)]);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+// The force F of a law resolved along the line from Cell2 to Cell1: a positive F
+// pushes Cell1 away, a negative one pulls it towards Cell2.
+T3DValueNum Resolve(const T3DNum& d, double r, double f)
+{
+    T3DValueNum result;
+    // Degenerate geometry gives no force rather than a division by zero.
+    if (r == 0 || f == 0)
+        return result;
+    result.Set(d.X / r * f, d.Y / r * f, d.Z / r * f, f);
+    return result;
+}
+
+T3DNum Difference(const TUnitCell& cell1, const TUnitCell& cell2)
+{
+    T3DNum d;
+    d.Set(cell1.X - cell2.X, cell1.Y - cell2.Y, cell1.Z - cell2.Z);
+    return d;
+}
+
+std::string IndexHeading(std::int32_t index)
+{
+    return "\r\n当前计算元胞序号:" + IntToStr(index) + "\r\n";
+}
+
+} // namespace
+
+TCrystalNodes::~TCrystalNodes()
+{
+    FreeCells();
+    FreeFgTemp();
+    FreeFqTemp();
+    FreeFqAll();
+    FreeFgAll();
+}
+
+std::int32_t TCrystalNodes::BuildCubicLattice(TUnitCell templ)
+{
+    CellCount = 8;
+    Cells.reset();
+    try {
+        Cells.reset(new TUnitCell[static_cast<std::size_t>(CellCount)]);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    for (int i = 0; i <= 1; ++i)
+        for (int j = 0; j <= 1; ++j)
+            for (int k = 0; k <= 1; ++k)
+                PlaceCorner(templ, Cells.get(), i, j, k);
+    return 0;
+}
+
+std::string TCrystalNodes::CellsText() const
+{
+    std::string text;
+    // After a failed build CellCount reads 8 without particles: list nothing.
+    if (!Cells)
+        return text;
+    for (std::int32_t n = 0; n < CellCount; ++n) {
+        text += "粒子序号：" + IntToStr(n) + "\r\n";
+        text += UnitCellText(Cells[n]);
+    }
+    return text;
+}
+
+void TCrystalNodes::FreeCells()
+{
+    Cells.reset();
+    CellCount = 0;
+}
+
+void TCrystalNodes::FreeFqTemp()
+{
+    FqTemp.reset();
+    FqTempCount = 0;
+}
+
+void TCrystalNodes::FreeFgTemp()
+{
+    FgTemp.reset();
+    FgTempCount = 0;
+}
+
+void TCrystalNodes::FreeFqAll()
+{
+    FqAll.reset();
+    FqAllCount = 0;
+}
+
+void TCrystalNodes::FreeFgAll()
+{
+    FgAll.reset();
+    FgAllCount = 0;
+}
+
+T3DValueNum TCrystalNodes::CalcPairFq(const TUnitCell& Cell1, const TUnitCell& Cell2, double epsr) const
+{
+    const T3DNum d = Difference(Cell1, Cell2);
+    const double r = d.Length();
+    const double e = Cell1.CalcPointE(epsr, r);
+    const double f = Cell1.CalcPointFq(Cell2.Q, e);
+    return Resolve(d, r, f);
+}
+
+T3DValueNum TCrystalNodes::CalcPairFg(const TUnitCell& Cell1, const TUnitCell& Cell2) const
+{
+    const T3DNum d = Difference(Cell1, Cell2);
+    const double f = Cell1.CalcPointFg(Cell2.X, Cell2.Y, Cell2.Z, Cell2.M);
+    return Resolve(d, d.Length(), f);
+}
+
+T3DValueNum TCrystalNodes::CalcPairFq(std::int32_t Index1, std::int32_t Index2, double epsr) const
+{
+    if (Index1 < 0 || Index1 >= CellCount || Index2 < 0 || Index2 >= CellCount || !Cells)
+        return T3DValueNum();
+    return CalcPairFq(Cells[Index1], Cells[Index2], epsr);
+}
+
+T3DValueNum TCrystalNodes::CalcPairFg(std::int32_t Index1, std::int32_t Index2) const
+{
+    if (Index1 < 0 || Index1 >= CellCount || Index2 < 0 || Index2 >= CellCount || !Cells)
+        return T3DValueNum();
+    return CalcPairFg(Cells[Index1], Cells[Index2]);
+}
+
+std::int32_t TCrystalNodes::InitFqTemp(std::int32_t count)
+{
+    if (count <= 0)
+        return -2;
+    if (count > MaxTempCount)
+        return -3;
+    if (FqTempCount != 0)
+        FreeFqTemp();
+    FqTemp = NewEntries(count);
+    if (!FqTemp)
+        return -1;
+    FqTempCount = count;
+    for (std::int32_t i = 0; i < count; ++i)
+        ClearEntry(&FqTemp[i]);
+    return FqTempCount;
+}
+
+std::int32_t TCrystalNodes::InitFgTemp(std::int32_t count)
+{
+    if (count <= 0)
+        return -2;
+    if (count > MaxTempCount)
+        return -3;
+    if (FgTempCount != 0)
+        FreeFgTemp();
+    FgTemp = NewEntries(count);
+    if (!FgTemp)
+        return -1;
+    FgTempCount = count;
+    for (std::int32_t i = 0; i < count; ++i)
+        ClearEntry(&FgTemp[i]);
+    return FgTempCount;
+}
+
+std::int32_t TCrystalNodes::ClearEntry(T3DValueNum* entry)
+{
+    if (!entry)
+        return -1;
+    entry->Clear();
+    return 0;
+}
+
+std::int32_t TCrystalNodes::CalcCellFq(std::int32_t a)
+{
+    if (FqTempCount <= 0)
+        return -1;
+    if (!FqTemp)
+        return -3;
+    if (CellCount <= 0)
+        return -5;
+    if (a >= CellCount)
+        return -2;
+    if (!Cells)
+        return -4;
+    if (a < 0)
+        return -6;
+    // A partial sum would be reported as a total.
+    if (FqTempCount < CellCount)
+        return -7;
+    TUnitCell target;
+    CopyUnitCell(target, Cells[a]);
+    for (std::int32_t i = 0; i < CellCount; ++i) {
+        TUnitCell other;
+        CopyUnitCell(other, Cells[i]);
+        FqTemp[i] = CalcPairFq(target, other, Epsr);
+    }
+    return FqTempCount;
+}
+
+std::int32_t TCrystalNodes::CalcCellFg(std::int32_t a)
+{
+    if (a < 0 || a >= CellCount || !Cells)
+        return -1;
+    const std::int32_t filled = std::min(FgTempCount, CellCount);
+    // A scratch array never sized fills nothing: that is no total of zero force.
+    if (filled <= 0 || !FgTemp)
+        return -1;
+    TUnitCell target;
+    CopyUnitCell(target, Cells[a]);
+    for (std::int32_t i = 0; i < filled; ++i) {
+        TUnitCell other;
+        CopyUnitCell(other, Cells[i]);
+        FgTemp[i] = CalcPairFg(target, other);
+    }
+    return filled;
+}
+
+namespace {
+
+T3DValueNum SumEntries(const T3DValueNum* entries, std::int32_t count, std::int32_t n)
+{
+    T3DValueNum sum;
+    if (n < 0 || n > count || !entries)
+        return sum;
+    double x = 0, y = 0, z = 0;
+    for (std::int32_t i = 0; i < n; ++i) {
+        x += entries[i].X;
+        y += entries[i].Y;
+        z += entries[i].Z;
+    }
+    sum.T3DNum::Set(x, y, z);
+    sum.Value = sum.Length();
+    return sum;
+}
+
+std::string EntriesText(const T3DValueNum* entries, std::int32_t count, const char* label, bool electric)
+{
+    std::string text;
+    if (!entries)
+        return text;
+    for (std::int32_t i = 0; i < count; ++i) {
+        text += StarLine;
+        text += label + IntToStr(i) + "\r\n";
+        text += electric ? entries[i].FqTotalText() : entries[i].FgTotalText();
+    }
+    return text;
+}
+
+std::int32_t AskIndex(TInputBox* inputBox)
+{
+    const std::string answer = inputBox ? inputBox->Ask("系统提示", "输入待计算的元胞序号：", "0") : "0";
+    return StrToInt(answer);
+}
+
+} // namespace
+
+T3DValueNum TCrystalNodes::SumFqTemp(std::int32_t n) const
+{
+    return SumEntries(FqTemp.get(), FqTempCount, n);
+}
+
+T3DValueNum TCrystalNodes::SumFgTemp(std::int32_t n) const
+{
+    return SumEntries(FgTemp.get(), FgTempCount, n);
+}
+
+std::string TCrystalNodes::CellTotalFqText()
+{
+    const std::int32_t index = AskIndex(InputBox);
+    if (index >= CellCount)
+        return IndexTooLargeText;
+    if (CalcCellFq(index) < 0)
+        return FqFailedText;
+    return IndexHeading(index) + SumFqTemp(CellCount).FqTotalText();
+}
+
+std::string TCrystalNodes::CellTotalFgText()
+{
+    const std::int32_t index = AskIndex(InputBox);
+    if (index >= CellCount)
+        return IndexTooLargeText;
+    if (CalcCellFg(index) < 0)
+        return FgFailedText;
+    return IndexHeading(index) + SumFgTemp(FgTempCount).FgTotalText();
+}
+
+std::string TCrystalNodes::FqTempText() const
+{
+    return EntriesText(FqTemp.get(), FqTempCount, "暂存电磁力元胞序号:", true);
+}
+
+std::string TCrystalNodes::FgTempText() const
+{
+    return EntriesText(FgTemp.get(), FgTempCount, "暂存引力力元胞序号:", false);
+}
+
+std::int32_t TCrystalNodes::InitFqAll(std::int32_t count)
+{
+    FreeFqAll();
+    if (count <= 0)
+        return -2;
+    if (count < CellCount)
+        return -3;
+    FqAll = NewEntries(count);
+    if (!FqAll)
+        return -1;
+    FqAllCount = count;
+    return count;
+}
+
+std::int32_t TCrystalNodes::InitFgAll(std::int32_t count)
+{
+    FreeFgAll();
+    if (count < 0)
+        return -2;
+    if (count < CellCount)
+        return -3;
+    // A count of 0 still gives an array: the listing is then empty, not an error.
+    FgAll = NewEntries(count);
+    if (!FgAll)
+        return -1;
+    FgAllCount = count;
+    return count;
+}
+
+std::int32_t TCrystalNodes::CalcAllFq()
+{
+    if (InitFqAll(CellCount) < 0)
+        return -1;
+    for (std::int32_t i = 0; i < CellCount; ++i) {
+        if (CalcCellFq(i) <= 0)
+            return -1;
+        FqAll[i] = SumFqTemp(CellCount);
+    }
+    return CellCount;
+}
+
+std::int32_t TCrystalNodes::CalcAllFg()
+{
+    if (InitFgAll(CellCount) < 0)
+        return -1;
+    for (std::int32_t i = 0; i < CellCount; ++i) {
+        if (CalcCellFg(i) < 0)
+            return -1;
+        // The per-particle total, as the per-particle command reports it.
+        FgAll[i] = SumFgTemp(FgTempCount);
+    }
+    return CellCount;
+}
+
+std::string TCrystalNodes::AllFqText() const
+{
+    return EntriesText(FqAll.get(), FqAllCount, "计算电磁力元胞力总和的元胞序号:", true);
+}
+
+std::string TCrystalNodes::AllFgText() const
+{
+    if (!FgAll)
+        return "错误：未初始化引力总数的暂存数组！";
+    return EntriesText(FgAll.get(), FgAllCount, "计算引力元胞力总和的元胞序号:", false);
+}

@@ -1,0 +1,70 @@
+#include "model/U3dnum.h"
+
+#include "platform/UNumText.h"
+
+#include <cmath>
+
+namespace {
+const double Pi = 3.141592653589793;
+}
+
+void T3DNum::Set(double x, double y, double z)
+{
+    X = x;
+    Y = y;
+    Z = z;
+}
+
+void T3DNum::Clear()
+{
+    X = 0;
+    Y = 0;
+    Z = 0;
+}
+
+double T3DNum::Length() const
+{
+    return std::sqrt(X * X + Y * Y + Z * Z);
+}
+
+double T3DNum::LengthXY() const
+{
+    return std::sqrt(X * X + Y * Y);
+}
+
+double T3DNum::Angle() const
+{
+    const double l = LengthXY();
+    if (l == 0)
+        return 0;
+    return std::acos(X / l);
+}
+
+double T3DNum::AngleXY() const
+{
+    const double l = Length();
+    if (l == 0)
+        return 0;
+    // Rounding can put the ratio a hair above 1; acos would then give NaN.
+    const double ratio = std::sqrt(X * X + Y * Y) / l;
+    return std::acos(ratio > 1 ? 1 : ratio);
+}
+
+double T3DNum::RadToDeg(double radians) const
+{
+    return radians * 180 * (1 / Pi);
+}
+
+std::string T3DNum::FqComponentsText() const
+{
+    return "X轴的电磁力Fqx(N):" + FloatToStr(X) + "\r\n"
+           "Y轴的电磁力Fqy(N):" + FloatToStr(Y) + "\r\n"
+           "Z轴的电磁力Fqz(N):" + FloatToStr(Z) + "\r\n";
+}
+
+std::string T3DNum::FgComponentsText() const
+{
+    return "X轴的引力Fgx(N):" + FloatToStr(X) + "\r\n"
+           "Y轴的引力Fgy(N):" + FloatToStr(Y) + "\r\n"
+           "Z轴的引力Fgz(N):" + FloatToStr(Z) + "\r\n";
+}

@@ -1,0 +1,192 @@
+#include "platform/UNumText.h"
+
+#include "platform/UException.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <locale.h>
+
+namespace {
+
+std::string_view TrimBlanks(std::string_view s)
+{
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!s.empty() && blank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && blank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// sign? (digits ('.' digits?)? | '.' digits) ([eE] sign? digits)?
+bool IsDecimalNumber(std::string_view s)
+{
+    std::size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    std::size_t mantissaDigits = 0;
+    while (i < s.size() && IsDigit(s[i])) {
+        ++i;
+        ++mantissaDigits;
+    }
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && IsDigit(s[i])) {
+            ++i;
+            ++mantissaDigits;
+        }
+    }
+    if (mantissaDigits == 0)
+        return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            ++i;
+        std::size_t expDigits = 0;
+        while (i < s.size() && IsDigit(s[i])) {
+            ++i;
+            ++expDigits;
+        }
+        if (expDigits == 0)
+            return false;
+    }
+    return i == s.size();
+}
+
+locale_t CLocale()
+{
+    static locale_t loc = newlocale(LC_ALL_MASK, "C", nullptr);
+    return loc;
+}
+
+} // namespace
+
+std::string FloatToStr(double value)
+{
+    if (std::isnan(value))
+        return "NAN";
+    if (std::isinf(value))
+        return value < 0 ? "-INF" : "INF";
+    if (value == 0)
+        return "0";
+
+    // 15 significant digits, correctly rounded: d.dddddddddddddde[+-]x
+    char sci[40];
+    auto res = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 14);
+    std::string_view s(sci, static_cast<std::size_t>(res.ptr - sci));
+
+    const bool negative = s.front() == '-';
+    if (negative)
+        s.remove_prefix(1);
+    const std::size_t ePos = s.find('e');
+    int exponent = 0;
+    std::from_chars(s.data() + ePos + (s[ePos + 1] == '+' ? 2 : 1), s.data() + s.size(), exponent);
+
+    char digits[16];
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < ePos; ++i)
+        if (s[i] != '.')
+            digits[n++] = s[i];
+    while (n > 1 && digits[n - 1] == '0')
+        --n;
+
+    std::string out;
+    out.reserve(24);
+    if (negative)
+        out += '-';
+    if (exponent >= -4 && exponent < 15) {
+        if (exponent < 0) {
+            out += "0.";
+            out.append(static_cast<std::size_t>(-exponent - 1), '0');
+            out.append(digits, n);
+        } else {
+            const std::size_t intDigits = static_cast<std::size_t>(exponent) + 1;
+            if (n <= intDigits) {
+                out.append(digits, n);
+                out.append(intDigits - n, '0');
+            } else {
+                out.append(digits, intDigits);
+                out += '.';
+                out.append(digits + intDigits, n - intDigits);
+            }
+        }
+    } else {
+        out += digits[0];
+        if (n > 1) {
+            out += '.';
+            out.append(digits + 1, n - 1);
+        }
+        out += 'E';
+        char expText[8];
+        auto er = std::to_chars(expText, expText + sizeof expText, exponent);
+        out.append(expText, er.ptr);
+    }
+    return out;
+}
+
+std::string IntToStr(std::int64_t value)
+{
+    char buf[24];
+    auto res = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, res.ptr);
+}
+
+bool TryStrToFloat(const std::string& text, double& value)
+{
+    const std::string_view s = TrimBlanks(text);
+    if (!IsDecimalNumber(s))
+        return false;
+    // Already checked to be plain decimal, so strtod cannot read hex, inf or nan here.
+    const std::string number(s);
+    const double v = strtod_l(number.c_str(), nullptr, CLocale());
+    if (std::isinf(v))
+        return false; // overflow: no result computed from it would mean anything
+    value = v;
+    return true;
+}
+
+bool TryStrToInt(const std::string& text, std::int32_t& value)
+{
+    std::string_view s = TrimBlanks(text);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty())
+        return false;
+    std::int64_t v = 0;
+    for (char c : s) {
+        if (!IsDigit(c))
+            return false;
+        v = v * 10 + (c - '0');
+        if (v > std::int64_t(std::numeric_limits<std::int32_t>::max()) + 1)
+            return false;
+    }
+    if (negative)
+        v = -v;
+    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
+        return false;
+    value = static_cast<std::int32_t>(v);
+    return true;
+}
+
+double StrToFloat(const std::string& text)
+{
+    double v = 0;
+    if (!TryStrToFloat(text, v))
+        throw EConvertError("'" + text + "' is not a valid floating point value");
+    return v;
+}
+
+std::int32_t StrToInt(const std::string& text)
+{
+    std::int32_t v = 0;
+    if (!TryStrToInt(text, v))
+        throw EConvertError("'" + text + "' is not a valid integer value");
+    return v;
+}

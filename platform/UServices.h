@@ -1,0 +1,86 @@
+#pragma once
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The small services that commands ask of the desktop: an input box, message
+// boxes and modal forms. The window gives real dialogs; the command-line tool
+// and the tests give scripted answers.
+
+// Modal results as the forms report them.
+enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
+
+// Message-box styles.
+enum TMessageStyle { mbStop = 16, mbExclamation = 48 };
+
+class TInputBox {
+public:
+    virtual ~TInputBox() = default;
+    // The edit's text on OK, the default text on Cancel.
+    virtual std::string Ask(const std::string& caption, const std::string& prompt, const std::string& defaultText) = 0;
+};
+
+class TMessageBox {
+public:
+    virtual ~TMessageBox() = default;
+    virtual int Show(const std::string& text, const std::string& caption, int style) = 0;
+};
+
+// A dialog form seen through the names of its edits.
+class TForm {
+public:
+    virtual ~TForm() = default;
+    virtual std::string Text(const std::string& edit) const = 0;
+    virtual void SetText(const std::string& edit, const std::string& text) = 0;
+    virtual void SetEditVisible(const std::string& edit, bool visible) = 0;
+    virtual int ShowModal() = 0;
+};
+
+// Answers given in advance; nullopt stands for Cancel.
+class TScriptedInputBox : public TInputBox {
+public:
+    struct Question {
+        std::string Caption, Prompt, DefaultText;
+    };
+    std::deque<std::optional<std::string>> Answers;
+    std::vector<Question> Asked;
+
+    std::string Ask(const std::string& caption, const std::string& prompt, const std::string& defaultText) override;
+};
+
+// Records every message; Show() answers OK.
+class TScriptedMessageBox : public TMessageBox {
+public:
+    struct Message {
+        std::string Text, Caption;
+        int Style = 0;
+    };
+    std::vector<Message> Shown;
+
+    int Show(const std::string& text, const std::string& caption, int style) override;
+};
+
+// Holds edit texts; each ShowModal takes the next answer: the texts the user types, then the result.
+// With no answer left the form is closed by its close box.
+class TScriptedForm : public TForm {
+public:
+    struct Answer {
+        int Result = mrYes;
+        std::vector<std::pair<std::string, std::string>> Typed;
+    };
+    std::map<std::string, std::string> Texts;
+    std::map<std::string, bool> Hidden;
+    std::deque<Answer> Answers;
+    int ShowCount = 0;
+    // What was visible while the form was shown last.
+    std::map<std::string, bool> HiddenWhenShown;
+
+    std::string Text(const std::string& edit) const override;
+    void SetText(const std::string& edit, const std::string& text) override;
+    void SetEditVisible(const std::string& edit, bool visible) override;
+    int ShowModal() override;
+};
