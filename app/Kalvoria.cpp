@@ -1,0 +1,20 @@
+#include "app/UFrmMain.h"
+#include "app/UKalvoria.h"
+
+#include <csignal>
+#include <exception>
+
+int main(int argc, char** argv)
+{
+    // A save over a file-size limit must fail with a message, not kill the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+    TApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kalvoria"));
+    Guarded([] {
+        CreateForms();
+        FrmMain->showMaximized();
+        QApplication::exec();
+    });
+    DestroyForms();
+    return 0;
+}

@@ -1,0 +1,281 @@
+#include "app/UFrmMain.h"
+
+#include "app/UAboutBox.h"
+#include "app/UIcons.h"
+#include "app/UKalvoria.h"
+#include "dialogs/UFrmSetItem.h"
+#include "dialogs/UFrmSetupCrystal.h"
+#include "dialogs/USet2CellIndex.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+TFrmMain* FrmMain = nullptr;
+
+TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("FrmMain"));
+    setWindowTitle(QString::fromUtf8(ApplicationTitle));
+    setWindowIcon(ProgramIcon());
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(12);
+    setFont(font);
+
+    createResultEdit();
+    createMenus();
+    createToolBar();
+    createStatusBar();
+    createFileDialogs();
+
+    InputBoxService = std::make_unique<TQtInputBox>(this);
+    MessageBoxService = std::make_unique<TQtMessageBox>(this);
+
+    resize(928, 479);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    Lines->Clear();
+}
+
+TFrmMain::~TFrmMain() = default;
+
+void TFrmMain::createResultEdit()
+{
+    ResultEdit = new QPlainTextEdit(this);
+    ResultEdit->setObjectName(QStringLiteral("ResultEdit"));
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(12);
+    ResultEdit->setFont(font);
+    ResultEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ResultEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ResultEdit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // The log grows all day; an undo history would keep a second copy of it.
+    ResultEdit->setUndoRedoEnabled(false);
+    setCentralWidget(ResultEdit);
+    Lines = std::make_unique<TEditLines>(ResultEdit);
+}
+
+QAction* TFrmMain::addItem(QMenu* menu, const char* name, const QString& caption, const QIcon& icon,
+                           void (TFrmMain::*handler)())
+{
+    QAction* action = menu->addAction(icon, caption);
+    action->setObjectName(QString::fromUtf8(name));
+    connect(action, &QAction::triggered, this, handler);
+    return action;
+}
+
+void TFrmMain::createMenus()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMnu"));
+    const QIcon none;
+    const QColor run(40, 90, 170), size(120, 70, 160), setup(30, 130, 90);
+    auto std = [this](QStyle::StandardPixmap p) { return style()->standardIcon(p); };
+
+    MnuFiles = bar->addMenu(QStringLiteral("文件&Files"));
+    MnuFiles->setObjectName(QStringLiteral("MnuFiles"));
+    addItem(MnuFiles, "MnuNew", QStringLiteral("新建&New"), std(QStyle::SP_FileIcon), &TFrmMain::MnuNewClick);
+    addItem(MnuFiles, "MnuOpen", QStringLiteral("打开&Open"), std(QStyle::SP_DialogOpenButton), &TFrmMain::MnuOpenClick);
+    addItem(MnuFiles, "MnuSave", QStringLiteral("保存&Save"), std(QStyle::SP_DialogSaveButton), &TFrmMain::MnuSaveClick);
+    addItem(MnuFiles, "MnuPrint", QStringLiteral("打印Print"), GlyphIcon(QStringLiteral("P"), QColor(90, 90, 90)),
+            &TFrmMain::MnuPrintClick);
+    addItem(MnuFiles, "MnuExit", QStringLiteral("退出本软件&Exit"), std(QStyle::SP_DialogCloseButton),
+            &TFrmMain::MnuExitClick);
+
+    MnuRun = bar->addMenu(QStringLiteral("计算与分析&Run"));
+    MnuRun->setObjectName(QStringLiteral("MnuRun"));
+    addItem(MnuRun, "MnuCalcG", QStringLiteral("计算指定元胞和当前元胞之间的万有引力和电磁引力(&G)"),
+            GlyphIcon(QStringLiteral("G"), run), &TFrmMain::MnuCalcGClick);
+    addItem(MnuRun, "MnuCalcSingleCrystalPosition", QStringLiteral("计算指定元胞的立方体单晶格位置数据(&C)"),
+            GlyphIcon(QStringLiteral("C"), run), &TFrmMain::MnuCalcSingleCrystalPositionClick);
+    addItem(MnuRun, "MnuCalcFq", QStringLiteral("计算指定元胞之间的电磁力(&Fq)"), GlyphIcon(QStringLiteral("Fq"), run),
+            &TFrmMain::MnuCalcFqClick);
+    addItem(MnuRun, "MnuCalcFg", QStringLiteral("计算指定元胞之间的引力(Fg&1)"), GlyphIcon(QStringLiteral("Fg"), run),
+            &TFrmMain::MnuCalcFgClick);
+    MnuRun->addSeparator()->setObjectName(QStringLiteral("N2"));
+    addItem(MnuRun, "MnuInitFqCount", QStringLiteral("初始化电磁力计算暂存元胞数量并置零(&I)"),
+            GlyphIcon(QStringLiteral("I"), size), &TFrmMain::MnuInitFqCountClick);
+    addItem(MnuRun, "MnuInitTempGravCount", QStringLiteral("初始化引力计算暂存元胞数量并置零(&2)"),
+            GlyphIcon(QStringLiteral("2"), size), &TFrmMain::MnuInitTempGravCountClick);
+    MnuRun->addSeparator()->setObjectName(QStringLiteral("N3"));
+    addItem(MnuRun, "MnuSingle2TotalFq", QStringLiteral("计算指定元胞和所有的元胞之间的电磁力总数(&Total Fq)"), none,
+            &TFrmMain::MnuSingle2TotalFqClick);
+    addItem(MnuRun, "MnuCalcTotalAllFq", QStringLiteral("计算所有元胞之间的电磁力的总和(T&otal All Fq)"), none,
+            &TFrmMain::MnuCalcTotalAllFqClick);
+    addItem(MnuRun, "MnuShowSepFq", QStringLiteral("显示当前电磁力计算的各分量(&3)"), none,
+            &TFrmMain::MnuShowSepFqClick);
+    MnuRun->addSeparator()->setObjectName(QStringLiteral("N4"));
+    addItem(MnuRun, "MnuTotalFg", QStringLiteral("计算指定元胞和所有的元胞之间的引力的总数(Total F&g)"), none,
+            &TFrmMain::MnuTotalFgClick);
+    addItem(MnuRun, "MnuToTalAllFg", QStringLiteral("计算所有的元胞之间的引力的总和(ToT&al All Fg)"), none,
+            &TFrmMain::MnuToTalAllFgClick);
+    addItem(MnuRun, "MnuShowAllTempFg", QStringLiteral("显示当前的引力计算的各分量(&4)"), none,
+            &TFrmMain::MnuShowAllTempFgClick);
+
+    MnuSetup = bar->addMenu(QStringLiteral("设置&Setup"));
+    MnuSetup->setObjectName(QStringLiteral("MnuSetup"));
+    connect(MnuSetup, &QMenu::aboutToShow, this, &TFrmMain::MnuSetupClick);
+    addItem(MnuSetup, "MnuCount", QStringLiteral("设置晶胞结构与数量&Count"), GlyphIcon(QStringLiteral("N"), setup),
+            &TFrmMain::MnuCountClick);
+    MnuAutoClear = addItem(MnuSetup, "MnuAutoClear", QStringLiteral("每次计算之前清空显示区&AutoClear"), none,
+                           &TFrmMain::MnuAutoClearClick);
+    MnuAutoClear->setCheckable(true);
+    MnuAutoClear->setChecked(false);
+
+    MnuHelp = bar->addMenu(QStringLiteral("帮助&Help"));
+    MnuHelp->setObjectName(QStringLiteral("MnuHelp"));
+    addItem(MnuHelp, "MnuContent", QStringLiteral("帮助主题&Content"), std(QStyle::SP_DialogHelpButton),
+            &TFrmMain::MnuContentClick);
+    MnuHelp->addSeparator()->setObjectName(QStringLiteral("N1"));
+    addItem(MnuHelp, "MnuAbout", QStringLiteral("关于本软件&About"), none, &TFrmMain::MnuAboutClick);
+}
+
+void TFrmMain::createToolBar()
+{
+    ToolBar = addToolBar(QStringLiteral("快捷工具栏Tools"));
+    ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    ToolBar->setFixedHeight(29);
+    ToolBar->setMovable(false);
+    const struct {
+        const char* name;
+        const char* hint;
+        const char* item;
+        void (TFrmMain::*handler)();
+    } buttons[] = {
+        {"ToolButton1", "新建记录文件", "MnuNew", &TFrmMain::MnuNewClick},
+        {"ToolButton2", "打开记录文件", "MnuOpen", &TFrmMain::MnuOpenClick},
+        {"ToolButton3", "保存记录文件", "MnuSave", &TFrmMain::MnuSaveClick},
+        {"ToolButton4", "打印记录文件", "MnuPrint", &TFrmMain::MnuPrintClick},
+    };
+    for (const auto& b : buttons) {
+        const QAction* item = findChild<QAction*>(QString::fromUtf8(b.item));
+        QAction* action = ToolBar->addAction(item->icon(), QString());
+        action->setToolTip(QString::fromUtf8(b.hint));
+        connect(action, &QAction::triggered, this, b.handler);
+        ToolBar->widgetForAction(action)->setObjectName(QString::fromUtf8(b.name));
+    }
+}
+
+void TFrmMain::createStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StsBar"));
+    bar->setFixedHeight(19);
+    bar->setSizeGripEnabled(false);
+    auto* ready = new QLabel(QStringLiteral("就绪"));
+    ready->setObjectName(QStringLiteral("StsPanel1"));
+    ready->setFixedWidth(150);
+    auto* notice = new QLabel(QStringLiteral("SI单位"));
+    notice->setObjectName(QStringLiteral("StsPanel2"));
+    notice->setFixedWidth(50);
+    bar->addWidget(ready);
+    bar->addWidget(notice);
+}
+
+void TFrmMain::createFileDialogs()
+{
+    const QStringList filters = {QStringLiteral("文本文件(*.txt)"), QStringLiteral("所有文件(*.*)")};
+    OpenDlg = new QFileDialog(this);
+    OpenDlg->setObjectName(QStringLiteral("OpenDlg"));
+    OpenDlg->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDlg->setFileMode(QFileDialog::AnyFile);
+    SaveDlg = new QFileDialog(this);
+    SaveDlg->setObjectName(QStringLiteral("SaveDlg"));
+    SaveDlg->setAcceptMode(QFileDialog::AcceptSave);
+    for (QFileDialog* dialog : {OpenDlg, SaveDlg}) {
+        dialog->setNameFilters(filters);
+        dialog->selectNameFilter(filters.constFirst());
+        dialog->setDefaultSuffix(QStringLiteral("txt"));
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        dialog->setSizeGripEnabled(true);
+    }
+}
+
+void TFrmMain::runCommand(void (*command)(TCommandContext&))
+{
+    Guarded([&] {
+        TQtForm setupCrystal(FrmSetupCrystal), setItem(FrmSetItem), set2CellIndex(FrmSet2CellIndex);
+        TCommandContext context{Setup,          CrystalCell,        Nodes,        Epsr,    *Lines,
+                                *InputBoxService, *MessageBoxService, setupCrystal, setItem, set2CellIndex};
+        command(context);
+    });
+}
+
+void TFrmMain::MnuNewClick()
+{
+    Guarded([&] { Lines->Clear(); });
+}
+
+void TFrmMain::MnuOpenClick()
+{
+    Guarded([&] {
+        if (const auto path = ExecuteFileDialog(OpenDlg))
+            Lines->LoadFromFile(*path);
+    });
+}
+
+void TFrmMain::MnuSaveClick()
+{
+    Guarded([&] {
+        if (const auto path = ExecuteFileDialog(SaveDlg))
+            Lines->SaveToFile(*path);
+    });
+}
+
+void TFrmMain::MnuPrintClick()
+{
+    Guarded([&] { PrintEditor(ResultEdit, Lines->Text()); });
+}
+
+void TFrmMain::MnuExitClick()
+{
+    close();
+}
+
+void TFrmMain::MnuCalcGClick() { runCommand(Commands::CalcG); }
+void TFrmMain::MnuCalcSingleCrystalPositionClick() { runCommand(Commands::CalcSingleCrystalPosition); }
+void TFrmMain::MnuCalcFqClick() { runCommand(Commands::CalcFq); }
+void TFrmMain::MnuCalcFgClick() { runCommand(Commands::CalcFg); }
+void TFrmMain::MnuInitFqCountClick() { runCommand(Commands::InitFqCount); }
+void TFrmMain::MnuInitTempGravCountClick() { runCommand(Commands::InitTempGravCount); }
+void TFrmMain::MnuSingle2TotalFqClick() { runCommand(Commands::Single2TotalFq); }
+void TFrmMain::MnuCalcTotalAllFqClick() { runCommand(Commands::CalcTotalAllFq); }
+void TFrmMain::MnuShowSepFqClick() { runCommand(Commands::ShowSepFq); }
+void TFrmMain::MnuTotalFgClick() { runCommand(Commands::TotalFg); }
+void TFrmMain::MnuToTalAllFgClick() { runCommand(Commands::ToTalAllFg); }
+void TFrmMain::MnuShowAllTempFgClick() { runCommand(Commands::ShowAllTempFg); }
+void TFrmMain::MnuCountClick() { runCommand(Commands::Count); }
+
+void TFrmMain::MnuSetupClick()
+{
+    MnuAutoClear->setChecked(Setup.AutoClear);
+}
+
+void TFrmMain::MnuAutoClearClick()
+{
+    Setup.AutoClear = !Setup.AutoClear;
+}
+
+void TFrmMain::MnuContentClick()
+{
+    Guarded([&] {
+        const std::string path = ExeFolder() + "Kalvoria.chm";
+        if (FileExists(path))
+            ShellOpen(path);
+        else
+            MessageBoxService->Show("不能打开帮助文件" + path, "系统提示", mbExclamation);
+    });
+}
+
+void TFrmMain::MnuAboutClick()
+{
+    Guarded([&] { AboutBox->exec(); });
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+// The road of one request, e.g. the electric total on one particle:
+//   menu item MnuSingle2TotalFq -> TFrmMain::MnuSingle2TotalFqClick (guarded handler)
+//   -> Commands::Single2TotalFq (commands/, shared with kalvoria-cli)
+//   -> TCrystalNodes::CellTotalFqText (lattice/, asks the index through TInputBox)
+//   -> CalcCellFq / SumFqTemp -> T3DValueNum::FqTotalText (model/)
+//   -> clear when AutoClear, then TLines::Add on the result log (ResultEdit).
+
+#include "commands/UCommands.h"
+#include "platform/UQtResultLines.h"
+#include "platform/UQtServices.h"
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QFileDialog;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QToolBar;
+
+class TFrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TFrmMain(QWidget* parent = nullptr);
+    ~TFrmMain() override;
+
+    TSetupOptions Setup;
+    TUnitCell CrystalCell;
+    TCrystalNodes Nodes;
+    double Epsr = 1.0;
+
+    QPlainTextEdit* ResultEdit = nullptr;
+    std::unique_ptr<TEditLines> Lines; // ResultEdit.Lines
+    QToolBar* ToolBar = nullptr;
+    QFileDialog* OpenDlg = nullptr;
+    QFileDialog* SaveDlg = nullptr;
+
+    // The services the commands ask; real dialogs unless a test puts others here.
+    std::unique_ptr<TInputBox> InputBoxService;
+    std::unique_ptr<TMessageBox> MessageBoxService;
+
+    QMenu* MnuFiles = nullptr;
+    QMenu* MnuRun = nullptr;
+    QMenu* MnuSetup = nullptr;
+    QMenu* MnuHelp = nullptr;
+    QAction* MnuAutoClear = nullptr;
+
+public slots:
+    void MnuNewClick();
+    void MnuOpenClick();
+    void MnuSaveClick();
+    void MnuPrintClick();
+    void MnuExitClick();
+    void MnuCalcGClick();
+    void MnuCalcSingleCrystalPositionClick();
+    void MnuCalcFqClick();
+    void MnuCalcFgClick();
+    void MnuInitFqCountClick();
+    void MnuInitTempGravCountClick();
+    void MnuSingle2TotalFqClick();
+    void MnuCalcTotalAllFqClick();
+    void MnuShowSepFqClick();
+    void MnuTotalFgClick();
+    void MnuToTalAllFgClick();
+    void MnuShowAllTempFgClick();
+    void MnuSetupClick();
+    void MnuCountClick();
+    void MnuAutoClearClick();
+    void MnuContentClick();
+    void MnuAboutClick();
+
+private:
+    void createResultEdit();
+    void createMenus();
+    void createToolBar();
+    void createStatusBar();
+    void createFileDialogs();
+
+    QAction* addItem(QMenu* menu, const char* name, const QString& caption, const QIcon& icon,
+                     void (TFrmMain::*handler)());
+    // Runs one command on this window's members, its log and the three dialog forms.
+    void runCommand(void (*command)(TCommandContext&));
+};
+
+extern TFrmMain* FrmMain;

@@ -1,0 +1,81 @@
+#include "app/UKalvoria.h"
+
+#include "app/UAboutBox.h"
+#include "app/UFrmMain.h"
+#include "dialogs/UFrmSetItem.h"
+#include "dialogs/UFrmSetupCrystal.h"
+#include "dialogs/USet2CellIndex.h"
+
+#include <QMessageBox>
+#include <exception>
+
+const char* const ApplicationTitle = "Kalvoria晶体计算工具2021";
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        ShowException(e.what());
+    } catch (...) {
+        ShowException(std::string());
+    }
+    return false;
+}
+
+std::string ErrorBoxText(const std::string& message)
+{
+    // Long texts (a megabyte pasted into a field) are cut so the box still fits the screen.
+    constexpr std::size_t MaxShown = 1000;
+    std::string text = message;
+    if (text.size() > MaxShown) {
+        std::size_t n = MaxShown;
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+            --n;
+        text = text.substr(0, n) + "…";
+    }
+    if (text.empty() || (text.back() != '.' && text.compare(text.size() - std::min<std::size_t>(3, text.size()), 3, "。") != 0))
+        text += '.';
+    return text;
+}
+
+void ShowException(const std::string& message)
+{
+    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(ApplicationTitle),
+                    QString::fromStdString(ErrorBoxText(message)), QMessageBox::Ok, FrmMain);
+    box.setObjectName(QStringLiteral("ErrorBox"));
+    box.exec();
+}
+
+void Guarded(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const std::exception& e) {
+        ShowException(e.what());
+    } catch (...) {
+        ShowException(std::string());
+    }
+}
+
+void CreateForms()
+{
+    FrmMain = new TFrmMain;
+    AboutBox = new TAboutBox(FrmMain);
+    FrmSetupCrystal = new TFrmSetupCrystal(FrmMain);
+    FrmSetItem = new TFrmSetItem(FrmMain);
+    FrmSet2CellIndex = new TFrmSet2CellIndex(FrmMain);
+}
+
+void DestroyForms()
+{
+    // The dialogs are children of the main window and go with it.
+    delete FrmMain;
+    FrmMain = nullptr;
+    AboutBox = nullptr;
+    FrmSetupCrystal = nullptr;
+    FrmSetItem = nullptr;
+    FrmSet2CellIndex = nullptr;
+}

@@ -1,0 +1,80 @@
+#include "dialogs/UModalForm.h"
+
+#include "platform/UServices.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+
+QFont FormFont(const QString& family, int pixelSize)
+{
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+TModalForm::TModalForm(const QString& objectName, const QString& caption, int clientWidth, int clientHeight,
+                       const QFont& font, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(objectName);
+    setWindowTitle(caption);
+    setFont(font);
+    setFixedSize(clientWidth, clientHeight);
+    setModal(true);
+}
+
+QLineEdit* TModalForm::AddLabeledEdit(QWidget* parent, const QString& name, const QString& label, int left, int top,
+                                      int width, int height, int spacing)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setGeometry(left, top, width, height);
+    auto* caption = new QLabel(label, parent);
+    caption->setObjectName(name + QStringLiteral("Label"));
+    const int labelHeight = caption->fontMetrics().height();
+    caption->setGeometry(left, top - spacing - labelHeight, width, labelHeight);
+    caption->setBuddy(edit);
+    return edit;
+}
+
+QPushButton* TModalForm::AddYesButton(const QString& caption, const QRect& geometry)
+{
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(QStringLiteral("BtnYes"));
+    button->setGeometry(geometry);
+    button->setDefault(true);
+    button->setIcon(style()->standardIcon(QStyle::SP_DialogYesButton));
+    connect(button, &QPushButton::clicked, this, [this] { done(mrYes); });
+    return button;
+}
+
+QPushButton* TModalForm::AddNoButton(const QString& caption, const QRect& geometry)
+{
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(QStringLiteral("BtnNo"));
+    button->setGeometry(geometry);
+    button->setAutoDefault(false);
+    button->setIcon(style()->standardIcon(QStyle::SP_DialogNoButton));
+    connect(button, &QPushButton::clicked, this, [this] { done(mrNo); });
+    FCancelButton = button;
+    return button;
+}
+
+void TModalForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (FCancelButton)
+            FCancelButton->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TModalForm::reject()
+{
+    // Only the close box gets here; Esc is the cancel button's.
+    done(mrCancel);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/UResultLines.h"
+
+class QPlainTextEdit;
+
+// The result log kept in the window's editor. The editor holds the only copy
+// of the text; appending goes to the end of the document without rebuilding it.
+class TEditLines : public TLines {
+public:
+    explicit TEditLines(QPlainTextEdit* edit) : FEdit(edit) {}
+
+    void Clear() override;
+    void Add(const std::string& text) override;
+    std::string Text() const override;
+    void SetText(const std::string& text) override;
+
+private:
+    void ShowEnd();
+    QPlainTextEdit* FEdit;
+};

@@ -1,0 +1,120 @@
+#include "platform/UQtServices.h"
+
+#include "platform/UException.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QUrl>
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QLineEdit* FindEdit(const QDialog* dialog, const std::string& name)
+{
+    auto* edit = dialog->findChild<QLineEdit*>(Q(name));
+    if (!edit)
+        throw Exception("No edit " + name + " in " + dialog->objectName().toStdString());
+    return edit;
+}
+
+} // namespace
+
+std::string TQtInputBox::Ask(const std::string& caption, const std::string& prompt, const std::string& defaultText)
+{
+    QInputDialog dialog(FParent);
+    dialog.setWindowTitle(Q(caption));
+    dialog.setLabelText(Q(prompt));
+    dialog.setTextValue(Q(defaultText));
+    if (dialog.exec() != QDialog::Accepted)
+        return defaultText;
+    return dialog.textValue().toStdString();
+}
+
+int TQtMessageBox::Show(const std::string& text, const std::string& caption, int style)
+{
+    QMessageBox::Icon icon = QMessageBox::Information;
+    if (style == mbStop)
+        icon = QMessageBox::Critical;
+    else if (style == mbExclamation)
+        icon = QMessageBox::Warning;
+    QMessageBox box(icon, Q(caption), Q(text), QMessageBox::Ok, FParent);
+    box.exec();
+    return mrOk;
+}
+
+std::string TQtForm::Text(const std::string& edit) const
+{
+    return FindEdit(FDialog, edit)->text().toStdString();
+}
+
+void TQtForm::SetText(const std::string& edit, const std::string& text)
+{
+    FindEdit(FDialog, edit)->setText(Q(text));
+}
+
+void TQtForm::SetEditVisible(const std::string& edit, bool visible)
+{
+    QLineEdit* e = FindEdit(FDialog, edit);
+    e->setVisible(visible);
+    for (QLabel* label : FDialog->findChildren<QLabel*>())
+        if (label->buddy() == e)
+            label->setVisible(visible);
+}
+
+int TQtForm::ShowModal()
+{
+    return FDialog->exec();
+}
+
+std::optional<std::string> ExecuteFileDialog(QFileDialog* dialog)
+{
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog->selectedFiles().constFirst().toStdString();
+}
+
+QString PrintJobTitle(const std::string& title)
+{
+    // CUPS takes a job name of at most 255 bytes; cut at a character boundary.
+    std::size_t n = std::min<std::size_t>(title.size(), 255);
+    while (n > 0 && n < title.size() && (static_cast<unsigned char>(title[n]) & 0xC0) == 0x80)
+        --n;
+    return QString::fromUtf8(title.data(), static_cast<qsizetype>(n));
+}
+
+void PrintEditor(QPlainTextEdit* edit, const std::string& title)
+{
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    // A plain QPrinter would quietly pick another queue or a nameless PDF file.
+    if (info.isNull())
+        throw EInOutError("There is no default printer currently selected");
+    QPrinter printer(info, QPrinter::HighResolution);
+    printer.setDocName(PrintJobTitle(title));
+    edit->print(&printer);
+}
+
+std::string ExeFolder()
+{
+    return QCoreApplication::applicationDirPath().toStdString() + "/";
+}
+
+bool FileExists(const std::string& path)
+{
+    return QFileInfo(Q(path)).isFile();
+}
+
+void ShellOpen(const std::string& path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)));
+}

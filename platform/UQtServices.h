@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/UServices.h"
+
+#include <QString>
+#include <optional>
+#include <string>
+
+class QDialog;
+class QFileDialog;
+class QPlainTextEdit;
+class QWidget;
+
+// The platform services on Qt: real dialogs for the commands' questions.
+
+class TQtInputBox : public TInputBox {
+public:
+    explicit TQtInputBox(QWidget* parent) : FParent(parent) {}
+    std::string Ask(const std::string& caption, const std::string& prompt, const std::string& defaultText) override;
+
+private:
+    QWidget* FParent;
+};
+
+class TQtMessageBox : public TMessageBox {
+public:
+    explicit TQtMessageBox(QWidget* parent) : FParent(parent) {}
+    int Show(const std::string& text, const std::string& caption, int style) override;
+
+private:
+    QWidget* FParent;
+};
+
+// A dialog form reached through the object names of its edits.
+class TQtForm : public TForm {
+public:
+    explicit TQtForm(QDialog* dialog) : FDialog(dialog) {}
+    std::string Text(const std::string& edit) const override;
+    void SetText(const std::string& edit, const std::string& text) override;
+    // Hides the edit together with its label; the place stays empty.
+    void SetEditVisible(const std::string& edit, bool visible) override;
+    int ShowModal() override;
+
+private:
+    QDialog* FDialog;
+};
+
+// The file chosen in a file dialog, or nothing when the user cancels.
+std::optional<std::string> ExecuteFileDialog(QFileDialog* dialog);
+
+// Prints the editor's whole content on the default printer without a print
+// dialog. Throws EInOutError when there is no default printer.
+void PrintEditor(QPlainTextEdit* edit, const std::string& title);
+
+// The job title as the print system takes it: at most 255 bytes, whole characters.
+QString PrintJobTitle(const std::string& title);
+
+// The folder of the running executable, with its final separator.
+std::string ExeFolder();
+bool FileExists(const std::string& path);
+// The desktop's "open" action on a document; its result is not looked at.
+void ShellOpen(const std::string& path);
