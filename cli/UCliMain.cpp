@@ -1,0 +1,353 @@
+#include "cli/UCliMain.h"
+
+#include "commands/UCommands.h"
+#include "platform/URecordFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <exception>
+#include <initializer_list>
+#include <utility>
+
+#ifndef KALVORIA_VERSION
+#define KALVORIA_VERSION "unknown"
+#endif
+
+namespace {
+
+using TArgs = std::vector<std::string>;
+
+const char* const ProgramName = "kalvoria-cli";
+const char* const UsageLine = "usage: kalvoria-cli [OPTIONS] COMMAND [ARGS]... [COMMAND [ARGS]...]...";
+
+// What the window owns, with scripted dialogs in place of real ones. Lives for one run only.
+struct TSession {
+    TSetupOptions Setup;
+    TUnitCell CrystalCell;
+    TCrystalNodes Nodes;
+    double Epsr = 1.0;
+    TStringLines Log;
+    TScriptedInputBox InputBox;
+    TScriptedMessageBox MessageBox;
+    TScriptedForm FrmSetupCrystal;
+    TScriptedForm FrmSetItem;
+    TScriptedForm FrmSet2CellIndex;
+    TCommandContext Context{Setup,    CrystalCell, Nodes,           Epsr,       Log,
+                            InputBox, MessageBox,  FrmSetupCrystal, FrmSetItem, FrmSet2CellIndex};
+
+    TSession()
+    {
+        // The two-cell dialog's texts the first time it opens; pair-fg leaves EditEpsr as it was.
+        FrmSet2CellIndex.Texts = {{"EditIndex1", "0"}, {"EditIndex2", "1"}, {"EditEpsr", "1.0"}};
+    }
+    TSession(const TSession&) = delete;
+    TSession& operator=(const TSession&) = delete;
+
+    // An answer a command did not ask for must not reach the next command.
+    void DropUnusedAnswers()
+    {
+        InputBox.Answers.clear();
+        FrmSetupCrystal.Answers.clear();
+        FrmSetItem.Answers.clear();
+        FrmSet2CellIndex.Answers.clear();
+    }
+};
+
+// The user types texts into the named edits and presses Yes.
+void Accept(TScriptedForm& form, std::initializer_list<const char*> edits, const TArgs& texts)
+{
+    TScriptedForm::Answer answer;
+    answer.Result = mrYes;
+    std::size_t i = 0;
+    for (const char* edit : edits)
+        answer.Typed.emplace_back(edit, texts.at(i++));
+    form.Answers.push_back(std::move(answer));
+}
+
+void Answer(TScriptedInputBox& box, const std::string& text)
+{
+    box.Answers.emplace_back(text);
+}
+
+struct TCliCommand {
+    const char* Name;
+    const char* Params; // words separated by single blanks, one per argument
+    const char* Summary;
+    const char* Example;
+    void (*Run)(TSession& s, const TArgs& a);
+};
+
+const TCliCommand CommandTable[] = {
+    {"setup", "NAME A B C M Q", "the crystal set-up: name, edges a b c (m), mass (kg), charge (C)",
+     "setup NaCl 5.64E-10 5.64E-10 5.64E-10 3.8E-26 1.6E-19",
+     [](TSession& s, const TArgs& a) {
+         Accept(s.FrmSetupCrystal, {"EditName", "EditA", "EditB", "EditC", "EditM", "EditQ"}, a);
+         Commands::Count(s.Context);
+     }},
+    {"lattice", "", "build the eight corner particles from the template and list them", "lattice",
+     [](TSession& s, const TArgs&) { Commands::CalcSingleCrystalPosition(s.Context); }},
+    {"probe", "X Y Z M Q EPSR", "forces between the template and a free particle at (X, Y, Z)",
+     "probe 2E-8 0 0 1E-8 1E-8 1",
+     [](TSession& s, const TArgs& a) {
+         Accept(s.FrmSetItem, {"EditX", "EditY", "EditZ", "EditM", "EditQ", "EditEpsr"}, a);
+         Commands::CalcG(s.Context);
+     }},
+    {"pair-fq", "I J EPSR", "electric force on particle I from particle J", "pair-fq 0 7 1",
+     [](TSession& s, const TArgs& a) {
+         Accept(s.FrmSet2CellIndex, {"EditIndex1", "EditIndex2", "EditEpsr"}, a);
+         Commands::CalcFq(s.Context);
+     }},
+    {"pair-fg", "I J", "gravity on particle I from particle J", "pair-fg 0 7",
+     [](TSession& s, const TArgs& a) {
+         Accept(s.FrmSet2CellIndex, {"EditIndex1", "EditIndex2"}, a);
+         Commands::CalcFg(s.Context);
+     }},
+    {"size-fq", "N", "size the electric scratch array (1 to 100000 entries)", "size-fq 8",
+     [](TSession& s, const TArgs& a) {
+         Answer(s.InputBox, a.at(0));
+         Commands::InitFqCount(s.Context);
+     }},
+    {"size-fg", "N", "size the gravity scratch array (1 to 100000 entries)", "size-fg 8",
+     [](TSession& s, const TArgs& a) {
+         Answer(s.InputBox, a.at(0));
+         Commands::InitTempGravCount(s.Context);
+     }},
+    {"total-fq", "I", "electric force of all particles on particle I", "total-fq 0",
+     [](TSession& s, const TArgs& a) {
+         Answer(s.InputBox, a.at(0));
+         Commands::Single2TotalFq(s.Context);
+     }},
+    {"total-fg", "I", "gravity of all particles on particle I", "total-fg 0",
+     [](TSession& s, const TArgs& a) {
+         Answer(s.InputBox, a.at(0));
+         Commands::TotalFg(s.Context);
+     }},
+    {"all-fq", "", "electric totals on every particle", "all-fq",
+     [](TSession& s, const TArgs&) { Commands::CalcTotalAllFq(s.Context); }},
+    {"all-fg", "", "gravity totals on every particle", "all-fg",
+     [](TSession& s, const TArgs&) { Commands::ToTalAllFg(s.Context); }},
+    {"list-fq", "", "list the electric scratch array", "list-fq",
+     [](TSession& s, const TArgs&) { Commands::ShowSepFq(s.Context); }},
+    {"list-fg", "", "list the gravity scratch array", "list-fg",
+     [](TSession& s, const TArgs&) { Commands::ShowAllTempFg(s.Context); }},
+    {"new", "", "clear the log", "new", [](TSession& s, const TArgs&) { Commands::New(s.Context); }},
+    {"save", "FILE", "write the log as a record file (GB18030, CR LF)", "save run.txt",
+     [](TSession& s, const TArgs& a) { Commands::Save(s.Context, a.at(0)); }},
+    {"open", "FILE", "replace the log with a record file", "open run.txt",
+     [](TSession& s, const TArgs& a) { Commands::Open(s.Context, a.at(0)); }},
+};
+
+std::size_t Arity(const TCliCommand& command)
+{
+    const std::string params = command.Params;
+    return params.empty() ? 0 : 1 + static_cast<std::size_t>(std::count(params.begin(), params.end(), ' '));
+}
+
+const TCliCommand* FindCommand(const std::string& name)
+{
+    for (const TCliCommand& command : CommandTable)
+        if (name == command.Name)
+            return &command;
+    return nullptr;
+}
+
+// The template options, with the set-up dialog's edit each one types into.
+struct TTemplateOption {
+    const char* Option;
+    const char* Edit;
+};
+const TTemplateOption TemplateOptions[] = {
+    {"--name", "EditName"}, {"--a", "EditA"}, {"--b", "EditB"},
+    {"--c", "EditC"},       {"--m", "EditM"}, {"--q", "EditQ"},
+};
+
+bool IsOption(const std::string& arg)
+{
+    const std::string option = arg.substr(0, arg.find('='));
+    if (option == "-h" || option == "--help" || option == "--version" || option == "--autoclear" ||
+        option == "--encoding")
+        return true;
+    return std::any_of(std::begin(TemplateOptions), std::end(TemplateOptions),
+                       [&](const TTemplateOption& t) { return option == t.Option; });
+}
+
+void PrintHelp(std::ostream& out)
+{
+    out << UsageLine << "\n\n"
+        << "Runs the calculator's menu commands in the order given, answering their dialogs\n"
+           "from the arguments, and writes the result log (CR LF line ends) to standard output.\n\n"
+           "Options (before the first command; --opt=VALUE works too):\n"
+           "  --name TEXT          template particle name\n"
+           "  --a X  --b X  --c X  template cell edges in m (default 1E-8)\n"
+           "  --m X  --q X         template particle mass in kg and charge in C (default 1E-8)\n"
+           "  --autoclear          clear the log before each report, as the program does with\n"
+           "                       AutoClear on (default: off, every report is kept)\n"
+           "  --encoding ENC       utf-8 (default) or gb18030 (the bytes a saved record file holds)\n"
+           "                       for standard output; messages stay UTF-8\n"
+           "  -h, --help           show this help\n"
+           "  --version            show the version\n\n"
+           "Commands:\n";
+    for (const TCliCommand& command : CommandTable) {
+        std::string head = std::string("  ") + command.Name;
+        if (*command.Params)
+            head += std::string(" ") + command.Params;
+        head.resize(std::max<std::size_t>(head.size() + 1, 26), ' ');
+        out << head << command.Summary << "\n" << std::string(26, ' ') << "e.g. " << command.Example << "\n";
+    }
+    out << "\nExit status: 0 done; 1 a conversion error, a refused input or a file error (message on\n"
+           "standard error, no further command run, the log so far still written); 2 bad usage.\n\n"
+           "Example:\n"
+           "  kalvoria-cli --a 2E-10 --b 2E-10 --c 2E-10 lattice size-fq 8 total-fq 0 pair-fq 0 7 1\n";
+}
+
+int UsageError(std::ostream& err, const std::string& message)
+{
+    err << ProgramName << ": " << message << "\n"
+        << UsageLine << " (--help lists them)\n";
+    return CliUsage;
+}
+
+std::string Lowercase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+struct TInvocation {
+    const TCliCommand* Command;
+    TArgs Args;
+};
+
+} // namespace
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    bool autoClear = false;
+    bool gb18030 = false;
+    std::vector<std::pair<std::string, std::string>> templateTyped;
+
+    std::size_t i = 0;
+    for (; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.size() < 2 || arg[0] != '-')
+            break; // the first command
+        std::string option = arg;
+        std::string value;
+        bool hasValue = false;
+        if (const std::size_t eq = arg.find('='); arg.compare(0, 2, "--") == 0 && eq != std::string::npos) {
+            option = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            hasValue = true;
+        }
+        const auto takeValue = [&]() -> bool {
+            if (hasValue)
+                return true;
+            if (i + 1 >= args.size())
+                return false;
+            value = args[++i];
+            return true;
+        };
+
+        if (option == "-h" || option == "--help" || option == "--version" || option == "--autoclear") {
+            if (hasValue)
+                return UsageError(err, "option '" + option + "' takes no value");
+            if (option == "--autoclear") {
+                autoClear = true;
+                continue;
+            }
+            if (option == "--version")
+                out << ProgramName << " " << KALVORIA_VERSION << "\n";
+            else
+                PrintHelp(out);
+            out.flush();
+            return out ? CliOk : CliFailed;
+        }
+        if (option == "--encoding") {
+            if (!takeValue())
+                return UsageError(err, "option '--encoding' needs a value");
+            const std::string encoding = Lowercase(value);
+            if (encoding == "utf-8" || encoding == "utf8")
+                gb18030 = false;
+            else if (encoding == "gb18030")
+                gb18030 = true;
+            else
+                return UsageError(err, "unknown encoding '" + value + "' (utf-8 or gb18030)");
+            continue;
+        }
+        const auto templ = std::find_if(std::begin(TemplateOptions), std::end(TemplateOptions),
+                                        [&](const TTemplateOption& t) { return option == t.Option; });
+        if (templ == std::end(TemplateOptions))
+            return UsageError(err, "unknown option '" + option + "'");
+        if (!takeValue())
+            return UsageError(err, "option '" + option + "' needs a value");
+        templateTyped.emplace_back(templ->Edit, value);
+    }
+
+    // Every command is checked before the first one runs.
+    std::vector<TInvocation> invocations;
+    while (i < args.size()) {
+        const std::string& name = args[i++];
+        const TCliCommand* command = FindCommand(name);
+        if (!command) {
+            if (IsOption(name))
+                return UsageError(err, "option '" + name + "' after a command: options go first");
+            return UsageError(err, "unknown command '" + name + "'");
+        }
+        const std::size_t arity = Arity(*command);
+        if (args.size() - i < arity)
+            return UsageError(err, std::string("'") + command->Name + "' needs " + command->Params);
+        const auto first = args.begin() + static_cast<std::ptrdiff_t>(i);
+        invocations.push_back({command, TArgs(first, first + static_cast<std::ptrdiff_t>(arity))});
+        i += arity;
+    }
+    if (invocations.empty())
+        return UsageError(err, "no command given");
+
+    TSession s;
+    s.Setup.AutoClear = autoClear;
+    int status = CliOk;
+    try {
+        if (!templateTyped.empty()) {
+            // Through the set-up command itself, so the options convert exactly as its dialog does.
+            s.FrmSetupCrystal.Answers.push_back({mrYes, templateTyped});
+            Commands::Count(s.Context);
+            s.DropUnusedAnswers();
+        }
+        for (const TInvocation& invocation : invocations) {
+            const std::size_t shown = s.MessageBox.Shown.size();
+            invocation.Command->Run(s, invocation.Args);
+            s.DropUnusedAnswers();
+            if (s.MessageBox.Shown.size() > shown) {
+                for (std::size_t k = shown; k < s.MessageBox.Shown.size(); ++k)
+                    err << s.MessageBox.Shown[k].Text << "\n";
+                status = CliFailed;
+                break;
+            }
+        }
+    } catch (const std::exception& e) {
+        // As the window's error box would: the message, and the command abandoned.
+        err << e.what() << "\n";
+        status = CliFailed;
+    }
+
+    try {
+        const std::string text = s.Log.Text();
+        if (gb18030) {
+            const std::string bytes = EncodeRecord(text);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        } else {
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        }
+        out.flush();
+    } catch (const std::exception& e) {
+        err << e.what() << "\n";
+        return CliFailed;
+    }
+    if (!out) {
+        err << ProgramName << ": cannot write standard output\n";
+        return CliFailed;
+    }
+    return status;
+}

@@ -1,0 +1,242 @@
+#include "cli/UCliMain.h"
+
+#include "commands/UCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using TArgs = std::vector<std::string>;
+
+struct TRun {
+    int Status;
+    std::string Out, Err;
+};
+
+TRun RunTool(const TArgs& args)
+{
+    std::ostringstream out, err;
+    const int status = RunCli(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+// The window's members with scripted dialogs: the reference the tool must match.
+struct TDirect {
+    TSetupOptions Setup;
+    TUnitCell CrystalCell;
+    TCrystalNodes Nodes;
+    double Epsr = 1.0;
+    TStringLines Log;
+    TScriptedInputBox InputBox;
+    TScriptedMessageBox MessageBox;
+    TScriptedForm FrmSetupCrystal, FrmSetItem, FrmSet2CellIndex;
+    TCommandContext C{Setup,    CrystalCell, Nodes,           Epsr,       Log,
+                      InputBox, MessageBox,  FrmSetupCrystal, FrmSetItem, FrmSet2CellIndex};
+
+    static void Yes(TScriptedForm& form, std::vector<std::pair<std::string, std::string>> typed)
+    {
+        form.Answers.push_back({mrYes, std::move(typed)});
+    }
+    void Type(const std::string& answer) { InputBox.Answers.emplace_back(answer); }
+};
+
+// A file name of its own for every test, as ctest may run them side by side.
+std::string TempPath(const std::string& stem)
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return ::testing::TempDir() + "kalvoria-cli-" + info->name() + "-" + std::to_string(::getpid()) + "-" + stem;
+}
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// One line per command.
+const TArgs GoldenCommands = {
+    "setup", "Salt", "2E-10", "3E-10", "4E-10", "1E-26", "1.6E-19",
+    "lattice",
+    "size-fq", "8",
+    "size-fg", "8",
+    "total-fq", "0",
+    "total-fg", "3",
+    "list-fq",
+    "list-fg",
+    "all-fq",
+    "all-fg",
+    "pair-fq", "0", "7", "1",
+    "pair-fg", "0", "7",
+    "probe", "1E-9", "2E-9", "3E-9", "1E-26", "-1.6E-19", "2",
+};
+
+// The same session driven through the command code, answer by answer.
+std::string GoldenThroughCommands(bool autoClear)
+{
+    TDirect d;
+    d.Setup.AutoClear = autoClear;
+    TDirect::Yes(d.FrmSetupCrystal, {{"EditName", "Salt"}, {"EditA", "2E-10"}, {"EditB", "3E-10"},
+                                     {"EditC", "4E-10"}, {"EditM", "1E-26"}, {"EditQ", "1.6E-19"}});
+    Commands::Count(d.C);
+    Commands::CalcSingleCrystalPosition(d.C);
+    d.Type("8");
+    Commands::InitFqCount(d.C);
+    d.Type("8");
+    Commands::InitTempGravCount(d.C);
+    d.Type("0");
+    Commands::Single2TotalFq(d.C);
+    d.Type("3");
+    Commands::TotalFg(d.C);
+    Commands::ShowSepFq(d.C);
+    Commands::ShowAllTempFg(d.C);
+    Commands::CalcTotalAllFq(d.C);
+    Commands::ToTalAllFg(d.C);
+    TDirect::Yes(d.FrmSet2CellIndex, {{"EditIndex1", "0"}, {"EditIndex2", "7"}, {"EditEpsr", "1"}});
+    Commands::CalcFq(d.C);
+    TDirect::Yes(d.FrmSet2CellIndex, {{"EditIndex1", "0"}, {"EditIndex2", "7"}});
+    Commands::CalcFg(d.C);
+    TDirect::Yes(d.FrmSetItem, {{"EditX", "1E-9"}, {"EditY", "2E-9"}, {"EditZ", "3E-9"}, {"EditM", "1E-26"},
+                                {"EditQ", "-1.6E-19"}, {"EditEpsr", "2"}});
+    Commands::CalcG(d.C);
+    EXPECT_TRUE(d.MessageBox.Shown.empty());
+    return d.Log.Text();
+}
+
+TEST(Cli, GoldenSessionEqualsTheCommandCode)
+{
+    const std::string expected = GoldenThroughCommands(false);
+    // Both sides empty or stubbed would compare equal too.
+    ASSERT_NE(expected.find("名称：Salt"), std::string::npos);
+    ASSERT_NE(expected.find("计算的单元序号2：7"), std::string::npos);
+
+    const TRun run = RunTool(GoldenCommands);
+    EXPECT_EQ(run.Status, CliOk);
+    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(run.Out, expected);
+}
+
+TEST(Cli, AutoclearKeepsOnlyWhatTheProgramKeeps)
+{
+    TArgs args = {"--autoclear"};
+    args.insert(args.end(), GoldenCommands.begin(), GoldenCommands.end());
+    const TRun run = RunTool(args);
+    EXPECT_EQ(run.Status, CliOk);
+    EXPECT_EQ(run.Out, GoldenThroughCommands(true));
+}
+
+TEST(Cli, TemplateOptionsActAsTheSetupCommand)
+{
+    const TRun viaSetup = RunTool({"setup", "Salt", "2E-10", "3E-10", "4E-10", "1E-26", "1.6E-19", "lattice", "probe",
+                               "1E-9", "0", "0", "1", "1", "1"});
+    const TRun viaOptions = RunTool({"--name", "Salt", "--a=2E-10", "--b", "3E-10", "--c", "4E-10", "--m", "1E-26",
+                                 "--q", "1.6E-19", "lattice", "probe", "1E-9", "0", "0", "1", "1", "1"});
+    EXPECT_EQ(viaOptions.Status, CliOk);
+    EXPECT_EQ(viaOptions.Out, viaSetup.Out);
+    // Options left out keep the program's defaults.
+    EXPECT_EQ(RunTool({"--name", "未命名粒子", "lattice"}).Out, RunTool({"lattice"}).Out);
+}
+
+TEST(Cli, Gb18030OutputIsTheSavedRecordFile)
+{
+    const std::string path = TempPath("record.txt");
+    const TRun run = RunTool({"--encoding", "gb18030", "lattice", "pair-fq", "0", "7", "1", "save", path});
+    EXPECT_EQ(run.Status, CliOk);
+    const std::string saved = ReadBytes(path);
+    EXPECT_EQ(run.Out, saved);
+    EXPECT_NE(run.Out, RunTool({"lattice", "pair-fq", "0", "7", "1"}).Out); // Chinese labels differ in bytes
+    EXPECT_EQ(RunTool({"--encoding=GB18030", "lattice", "pair-fq", "0", "7", "1"}).Out, saved);
+
+    // Opened again, the record gives back the UTF-8 log.
+    EXPECT_EQ(RunTool({"open", path}).Out, RunTool({"lattice", "pair-fq", "0", "7", "1"}).Out);
+    std::remove(path.c_str());
+}
+
+struct TStatusCase {
+    const char* What;
+    TArgs Args;
+    int Status;
+    std::string Err;    // exact, or for usage errors the first line
+    TArgs LogSoFar;     // a run whose log must be printed; none: nothing printed
+};
+
+TEST(Cli, ExitStatusMessageAndLogSoFar)
+{
+    const std::string missing = TempPath("missing.txt");
+    const std::string tooLarge = std::string(SizeTooLargeText) + "\n";
+    const std::vector<TStatusCase> cases = {
+        {"new clears the log", {"lattice", "new", "pair-fg", "0", "7"}, CliOk, "",
+         {"--autoclear", "lattice", "pair-fg", "0", "7"}},
+        {"bad float", {"lattice", "setup", "X", "1", "abc", "1", "1", "1", "lattice"}, CliFailed,
+         "'abc' is not a valid floating point value\n", {"lattice"}},
+        {"bad template option", {"--a", "abc", "lattice"}, CliFailed, "'abc' is not a valid floating point value\n",
+         {}},
+        {"bad integer", {"lattice", "size-fq", "x", "lattice"}, CliFailed, "'x' is not a valid integer value\n",
+         {"lattice"}},
+        {"size refused", {"lattice", "size-fq", "100001", "all-fq"}, CliFailed, tooLarge, {"lattice"}},
+        {"size too small", {"size-fg", "0", "lattice"}, CliFailed, std::string(SizeTooSmallText) + "\n", {}},
+        {"missing file", {"lattice", "open", missing, "all-fq"}, CliFailed, "Cannot open file " + missing + "\n",
+         {"lattice"}},
+        {"unknown command", {"lattice", "bogus"}, CliUsage, "kalvoria-cli: unknown command 'bogus'", {}},
+        {"missing argument", {"lattice", "pair-fq", "0", "7"}, CliUsage, "kalvoria-cli: 'pair-fq' needs I J EPSR",
+         {}},
+        {"bad option", {"--bogus", "lattice"}, CliUsage, "kalvoria-cli: unknown option '--bogus'", {}},
+        {"option without value", {"--a"}, CliUsage, "kalvoria-cli: option '--a' needs a value", {}},
+        {"bad encoding", {"--encoding", "latin1", "lattice"}, CliUsage,
+         "kalvoria-cli: unknown encoding 'latin1' (utf-8 or gb18030)", {}},
+        {"option after command", {"lattice", "--autoclear"}, CliUsage,
+         "kalvoria-cli: option '--autoclear' after a command: options go first", {}},
+        {"no command", {}, CliUsage, "kalvoria-cli: no command given", {}},
+    };
+    for (const TStatusCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        const TRun run = RunTool(c.Args);
+        EXPECT_EQ(run.Status, c.Status);
+        if (c.Status == CliUsage) {
+            EXPECT_EQ(run.Err.substr(0, run.Err.find('\n')), c.Err);
+            EXPECT_NE(run.Err.find("\nusage: kalvoria-cli [OPTIONS] COMMAND"), std::string::npos);
+        } else {
+            EXPECT_EQ(run.Err, c.Err);
+        }
+        const std::string expectedOut = c.LogSoFar.empty() ? std::string() : RunTool(c.LogSoFar).Out;
+        if (!c.LogSoFar.empty()) {
+            ASSERT_FALSE(expectedOut.empty());
+        }
+        EXPECT_EQ(run.Out, expectedOut);
+    }
+}
+
+TEST(Cli, HelpListsEveryCommandWithAnExampleAndVersionNamesTheRelease)
+{
+    const TRun help = RunTool({"--help"});
+    EXPECT_EQ(help.Status, CliOk);
+    EXPECT_EQ(RunTool({"-h"}).Out, help.Out);
+    for (const char* command : {"setup", "lattice", "probe", "pair-fq", "pair-fg", "size-fq", "size-fg", "total-fq",
+                                "total-fg", "all-fq", "all-fg", "list-fq", "list-fg", "new", "save", "open"}) {
+        SCOPED_TRACE(command);
+        EXPECT_NE(help.Out.find(std::string("\n  ") + command), std::string::npos);
+        EXPECT_NE(help.Out.find(std::string("e.g. ") + command), std::string::npos);
+    }
+
+    const TRun version = RunTool({"--version"});
+    EXPECT_EQ(version.Status, CliOk);
+    EXPECT_EQ(version.Out, std::string("kalvoria-cli ") + KALVORIA_VERSION + "\n");
+}
+
+TEST(Cli, UnwritableOutputFails)
+{
+    std::ostringstream out, err;
+    out.setstate(std::ios::badbit);
+    EXPECT_EQ(RunCli({"lattice"}, out, err), CliFailed);
+    EXPECT_EQ(err.str(), "kalvoria-cli: cannot write standard output\n");
+}
+
+} // namespace
