@@ -1,0 +1,268 @@
+#include "UiTestFixture.h"
+
+#include "app/UAboutBox.h"
+#include "dialogs/UFrmSetItem.h"
+#include "dialogs/UFrmSetupCrystal.h"
+#include "dialogs/USet2CellIndex.h"
+#include "platform/UException.h"
+
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+class TestMainWindow : public UiTest {
+    Q_OBJECT
+
+private slots:
+    void startsWithItsMembersAndForms()
+    {
+        QCOMPARE(FrmMain->windowTitle(), QStringLiteral("Kalvoria晶体计算工具2021"));
+        QVERIFY(FrmMain->Setup.AutoClear);
+        QCOMPARE(QString::fromStdString(FrmMain->CrystalCell.Name), QStringLiteral("未命名粒子"));
+        QCOMPARE(FrmMain->Nodes.CellCount, 0);
+        QCOMPARE(FrmMain->Epsr, 1.0);
+        QVERIFY(logText().isEmpty());
+        QVERIFY(AboutBox && FrmSetupCrystal && FrmSetItem && FrmSet2CellIndex);
+        for (QWidget* dialog : {static_cast<QWidget*>(AboutBox), static_cast<QWidget*>(FrmSetupCrystal),
+                                static_cast<QWidget*>(FrmSetItem), static_cast<QWidget*>(FrmSet2CellIndex)})
+            QVERIFY(!dialog->isVisible());
+        QCOMPARE(FrmMain->size(), QSize(928, 479));
+        QCOMPARE(FrmMain->centralWidget(), FrmMain->ResultEdit);
+        QCOMPARE(FrmMain->ResultEdit->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    }
+
+    void menuTree()
+    {
+        // Top level and every drop-down, in order: object name, caption, picture.
+        struct Item {
+            const char* name;
+            const char* caption;
+            bool picture;
+        };
+        const QList<QList<Item>> menus = {
+            {{"MnuFiles", "文件&Files", false},
+             {"MnuNew", "新建&New", true},
+             {"MnuOpen", "打开&Open", true},
+             {"MnuSave", "保存&Save", true},
+             {"MnuPrint", "打印Print", true},
+             {"MnuExit", "退出本软件&Exit", true}},
+            {{"MnuRun", "计算与分析&Run", false},
+             {"MnuCalcG", "计算指定元胞和当前元胞之间的万有引力和电磁引力(&G)", true},
+             {"MnuCalcSingleCrystalPosition", "计算指定元胞的立方体单晶格位置数据(&C)", true},
+             {"MnuCalcFq", "计算指定元胞之间的电磁力(&Fq)", true},
+             {"MnuCalcFg", "计算指定元胞之间的引力(Fg&1)", true},
+             {"N2", "-", false},
+             {"MnuInitFqCount", "初始化电磁力计算暂存元胞数量并置零(&I)", true},
+             {"MnuInitTempGravCount", "初始化引力计算暂存元胞数量并置零(&2)", true},
+             {"N3", "-", false},
+             {"MnuSingle2TotalFq", "计算指定元胞和所有的元胞之间的电磁力总数(&Total Fq)", false},
+             {"MnuCalcTotalAllFq", "计算所有元胞之间的电磁力的总和(T&otal All Fq)", false},
+             {"MnuShowSepFq", "显示当前电磁力计算的各分量(&3)", false},
+             {"N4", "-", false},
+             {"MnuTotalFg", "计算指定元胞和所有的元胞之间的引力的总数(Total F&g)", false},
+             {"MnuToTalAllFg", "计算所有的元胞之间的引力的总和(ToT&al All Fg)", false},
+             {"MnuShowAllTempFg", "显示当前的引力计算的各分量(&4)", false}},
+            {{"MnuSetup", "设置&Setup", false},
+             {"MnuCount", "设置晶胞结构与数量&Count", true},
+             {"MnuAutoClear", "每次计算之前清空显示区&AutoClear", false}},
+            {{"MnuHelp", "帮助&Help", false},
+             {"MnuContent", "帮助主题&Content", true},
+             {"N1", "-", false},
+             {"MnuAbout", "关于本软件&About", false}},
+        };
+        const QList<QAction*> top = FrmMain->menuBar()->actions();
+        QCOMPARE(top.size(), menus.size());
+        for (int m = 0; m < menus.size(); ++m) {
+            QMenu* menu = top[m]->menu();
+            QVERIFY(menu);
+            QCOMPARE(menu->objectName(), QString::fromUtf8(menus[m][0].name));
+            QCOMPARE(top[m]->text(), QString::fromUtf8(menus[m][0].caption));
+            const QList<QAction*> items = menu->actions();
+            QCOMPARE(items.size(), menus[m].size() - 1);
+            for (int i = 0; i < items.size(); ++i) {
+                const Item& want = menus[m][i + 1];
+                QCOMPARE(items[i]->objectName(), QString::fromUtf8(want.name));
+                if (QByteArray(want.caption) == "-") {
+                    QVERIFY(items[i]->isSeparator());
+                    continue;
+                }
+                QCOMPARE(items[i]->text(), QString::fromUtf8(want.caption));
+                QCOMPARE(!items[i]->icon().isNull(), want.picture);
+                QVERIFY2(items[i]->shortcut().isEmpty(), want.name);
+            }
+        }
+    }
+
+    void toolBarAndStatusBar()
+    {
+        QCOMPARE(FrmMain->ToolBar->windowTitle(), QStringLiteral("快捷工具栏Tools"));
+        QCOMPARE(FrmMain->ToolBar->height(), 29);
+        const char* const hints[] = {"新建记录文件", "打开记录文件", "保存记录文件", "打印记录文件"};
+        for (int i = 0; i < 4; ++i) {
+            auto* button = FrmMain->ToolBar->findChild<QToolButton*>(QStringLiteral("ToolButton%1").arg(i + 1));
+            QVERIFY(button);
+            QCOMPARE(button->toolTip(), QString::fromUtf8(hints[i]));
+            QVERIFY(button->text().isEmpty());
+        }
+        QStatusBar* bar = FrmMain->statusBar();
+        QCOMPARE(bar->objectName(), QStringLiteral("StsBar"));
+        auto* first = bar->findChild<QLabel*>(QStringLiteral("StsPanel1"));
+        auto* second = bar->findChild<QLabel*>(QStringLiteral("StsPanel2"));
+        QCOMPARE(first->text(), QStringLiteral("就绪"));
+        QCOMPARE(first->width(), 150);
+        QCOMPARE(second->width(), 50);
+    }
+
+    void toolButtonRunsItsCommand()
+    {
+        FrmMain->Lines->Add("记录");
+        FrmMain->Setup.AutoClear = false; // New clears whatever AutoClear says
+        FrmMain->ToolBar->findChild<QToolButton*>(QStringLiteral("ToolButton1"))->click();
+        QVERIFY(logText().isEmpty());
+    }
+
+    void autoClearToggles()
+    {
+        QMenu* setup = FrmMain->MnuSetup;
+        QAction* item = FrmMain->MnuAutoClear;
+        QVERIFY(!item->isChecked()); // set only when the menu opens
+        for (bool expected : {true, false, true}) {
+            setup->popup(QPoint(0, 0));
+            QCOMPARE(item->isChecked(), expected);
+            QCOMPARE(FrmMain->Setup.AutoClear, expected);
+            setup->hide();
+            item->trigger();
+        }
+        QCOMPARE(FrmMain->Setup.AutoClear, false);
+    }
+
+    void addRule_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty log") << "" << QStringList{"a"} << "a\r\n";
+        QTest::newRow("one line after another") << "" << QStringList{"a", "b"} << "a\r\nb\r\n";
+        QTest::newRow("text ending in a break leaves one empty line")
+            << "" << QStringList{"a\r\n", "b"} << "a\r\n\r\nb\r\n";
+        QTest::newRow("line breaks inside make several lines") << "" << QStringList{"a\r\nb"} << "a\r\nb\r\n";
+        QTest::newRow("typed line without a break gets one first") << "typed" << QStringList{"a"} << "typed\r\na";
+        QTest::newRow("typed line ending in a break") << "typed\n" << QStringList{"a"} << "typed\r\na\r\n";
+        QTest::newRow("empty text adds an empty line") << "" << QStringList{""} << "\r\n";
+    }
+
+    void addRule()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, added);
+        QFETCH(QString, text);
+        FrmMain->ResultEdit->setPlainText(typed);
+        for (const QString& a : added)
+            FrmMain->Lines->Add(a.toStdString());
+        QCOMPARE(logText(), text);
+        // The same rule as the in-memory log of the command-line tool.
+        TStringLines lines;
+        lines.SetText(typed.toStdString());
+        for (const QString& a : added)
+            lines.Add(a.toStdString());
+        QCOMPARE(QString::fromStdString(lines.Text()), text);
+    }
+
+    void viewFollowsTheNewestReport()
+    {
+        FrmMain->show();
+        for (int i = 0; i < 200; ++i)
+            FrmMain->Lines->Add("line " + std::to_string(i));
+        QScrollBar* bar = FrmMain->ResultEdit->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+        FrmMain->hide();
+    }
+
+    void errorBoxShowsTheMessage_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("full stop added") << "'x' is not a valid integer value" << "'x' is not a valid integer value.";
+        QTest::newRow("full stop kept") << "Cannot open file /a." << "Cannot open file /a.";
+        QTest::newRow("empty message") << "" << ".";
+    }
+
+    void errorBoxShowsTheMessage()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        DialogDriver::Shown box;
+        driver->acknowledgeMessage(&box);
+        bool after = false;
+        Guarded([&] {
+            throw EConvertError(message.toStdString());
+        });
+        after = true;
+        QVERIFY(after);
+        QCOMPARE(box.text, shown);
+        QCOMPARE(box.title, QStringLiteral("Kalvoria晶体计算工具2021"));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+    }
+
+    void exceptionInAnEventHandlerIsShownNotThrown()
+    {
+        // The application object catches what a handler lets escape.
+        DialogDriver::Shown box;
+        driver->acknowledgeMessage(&box);
+        QTimer::singleShot(0, FrmMain, [] { throw std::runtime_error("escaped"); });
+        QTRY_COMPARE(box.text, QStringLiteral("escaped."));
+    }
+
+    void helpFileMissing()
+    {
+        DialogDriver::Shown box;
+        driver->acknowledgeMessage(&box);
+        trigger("MnuContent");
+        const QString expected = QStringLiteral("不能打开帮助文件") + QCoreApplication::applicationDirPath()
+                                 + QStringLiteral("/Kalvoria.chm");
+        QCOMPARE(box.text, expected);
+        QCOMPARE(box.title, QStringLiteral("系统提示"));
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QVERIFY(logText().isEmpty());
+    }
+
+    void aboutBox()
+    {
+        QCOMPARE(AboutBox->windowTitle(), QStringLiteral("关于本软件About"));
+        QCOMPARE(AboutBox->size(), QSize(298, 213));
+        QCOMPARE(AboutBox->findChild<QLabel*>(QStringLiteral("ProductName"))->text(),
+                 QStringLiteral("Kalvoria晶体计算工具"));
+        QCOMPARE(AboutBox->findChild<QLabel*>(QStringLiteral("Version"))->text(), QStringLiteral("版本号：2021"));
+        QVERIFY(!AboutBox->ProgramIcon->pixmap().isNull());
+
+        // Enter closes it; it opens again at once; Esc does not close it; the close box does.
+        driver->expectForm(QStringLiteral("AboutBox"), [](QDialog* d) { QTest::keyClick(d, Qt::Key_Return); });
+        trigger("MnuAbout");
+        QVERIFY(!AboutBox->isVisible());
+        int escapes = 0;
+        driver->expectForm(QStringLiteral("AboutBox"), [&](QDialog* d) {
+            QTest::keyClick(d, Qt::Key_Escape);
+            escapes += d->isVisible() ? 1 : 0;
+            d->close();
+        });
+        trigger("MnuAbout");
+        QCOMPARE(escapes, 1);
+        QVERIFY(!AboutBox->isVisible());
+    }
+
+    void exitClosesTheWindow()
+    {
+        FrmMain->show();
+        QVERIFY(FrmMain->isVisible());
+        trigger("MnuExit");
+        QVERIFY(!FrmMain->isVisible());
+    }
+};
+
+KALVORIA_TEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
