@@ -1,0 +1,538 @@
+#include "commands/UCommands.h"
+#include "platform/UException.h"
+#include "platform/UNumText.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Events = std::vector<std::string>;
+
+// The log, the input box and the forms write one shared trace, so a test sees whether
+// the log was cleared before or after a dialog. A clear notes how far the lattice had
+// got: cells built and all-particle results present.
+class SpyLines : public TStringLines {
+public:
+    SpyLines(Events& events, const TCrystalNodes& nodes) : FEvents(events), FNodes(nodes) {}
+    void Clear() override
+    {
+        FEvents.push_back("Clear " + std::to_string(FNodes.CellCount) + "/" + std::to_string(FNodes.FqAllCount) + "/" +
+                          std::to_string(FNodes.FgAllCount));
+        TStringLines::Clear();
+    }
+    void Add(const std::string& text) override
+    {
+        FEvents.push_back("Add");
+        TStringLines::Add(text);
+    }
+
+private:
+    Events& FEvents;
+    const TCrystalNodes& FNodes;
+};
+
+class SpyInputBox : public TScriptedInputBox {
+public:
+    explicit SpyInputBox(Events& events) : FEvents(events) {}
+    std::string Ask(const std::string& caption, const std::string& prompt, const std::string& defaultText) override
+    {
+        FEvents.push_back("Ask");
+        return TScriptedInputBox::Ask(caption, prompt, defaultText);
+    }
+
+private:
+    Events& FEvents;
+};
+
+class SpyForm : public TScriptedForm {
+public:
+    SpyForm(Events& events, std::string name) : FEvents(events), FName(std::move(name)) {}
+    int ShowModal() override
+    {
+        FEvents.push_back("Show " + FName);
+        return TScriptedForm::ShowModal();
+    }
+
+private:
+    Events& FEvents;
+    std::string FName;
+};
+
+struct Window {
+    Events Trace;
+    TSetupOptions Setup;
+    TUnitCell CrystalCell;
+    TCrystalNodes Nodes;
+    double Epsr = 1.0;
+    SpyLines Log{Trace, Nodes};
+    SpyInputBox InputBox{Trace};
+    TScriptedMessageBox MessageBox;
+    SpyForm SetupCrystal{Trace, "SetupCrystal"};
+    SpyForm SetItem{Trace, "SetItem"};
+    SpyForm Set2CellIndex{Trace, "Set2CellIndex"};
+    TCommandContext Context{Setup, CrystalCell, Nodes, Epsr, Log, InputBox, MessageBox, SetupCrystal, SetItem,
+                            Set2CellIndex};
+
+    Window()
+    {
+        // What the two-cell dialog shows the first time.
+        Set2CellIndex.Texts = {{"EditIndex1", "0"}, {"EditIndex2", "1"}, {"EditEpsr", "1.0"}};
+    }
+    void Accept(SpyForm& form, std::vector<std::pair<std::string, std::string>> typed = {})
+    {
+        form.Answers.push_back({mrYes, std::move(typed)});
+    }
+    void Indices(const std::string& i1, const std::string& i2, const std::string& epsr = "1.0")
+    {
+        Accept(Set2CellIndex, {{"EditIndex1", i1}, {"EditIndex2", i2}, {"EditEpsr", epsr}});
+    }
+};
+
+// --- AutoClear ---------------------------------------------------------------------
+
+struct ClearCase {
+    const char* Name;
+    std::function<void(Window&)> Prepare;
+    std::function<void(TCommandContext&)> Run;
+    Events Expected; // with AutoClear on
+};
+
+void PrintTo(const ClearCase& c, std::ostream* os) { *os << c.Name; }
+
+const auto Lattice = [](Window& w) { w.Nodes.BuildCubicLattice(TUnitCell()); };
+const auto Sized = [](Window& w) {
+    w.Nodes.BuildCubicLattice(TUnitCell());
+    w.Nodes.InitFqTemp(8);
+    w.Nodes.InitFgTemp(8);
+};
+
+const ClearCase ClearCases[] = {
+    {"Count", [](Window& w) { w.Accept(w.SetupCrystal); }, Commands::Count, {"Show SetupCrystal"}},
+    {"Lattice", [](Window&) {}, Commands::CalcSingleCrystalPosition, {"Clear 0/0/0", "Add"}},
+    {"ProbeAccepted", [](Window& w) { w.Accept(w.SetItem); }, Commands::CalcG,
+     {"Clear 0/0/0", "Show SetItem", "Add", "Add", "Add"}},
+    {"ProbeCancelled", [](Window&) {}, Commands::CalcG, {"Clear 0/0/0", "Show SetItem"}},
+    {"PairFq", [](Window& w) { Lattice(w); w.Indices("0", "7"); }, Commands::CalcFq,
+     {"Show Set2CellIndex", "Clear 8/0/0", "Add", "Add", "Add"}},
+    {"PairFg", [](Window& w) { Lattice(w); w.Indices("0", "7"); }, Commands::CalcFg,
+     {"Show Set2CellIndex", "Clear 8/0/0", "Add", "Add", "Add"}},
+    {"PairCancelled", Lattice, Commands::CalcFq, {"Show Set2CellIndex"}},
+    {"InitFqCount", Lattice, Commands::InitFqCount, {"Ask"}},
+    {"InitTempGravCount", Lattice, Commands::InitTempGravCount, {"Ask"}},
+    {"Single2TotalFq", Sized, Commands::Single2TotalFq, {"Ask", "Clear 8/0/0", "Add"}},
+    {"CalcTotalAllFq", Sized, Commands::CalcTotalAllFq, {"Clear 8/8/0", "Add"}},
+    {"ShowSepFq", Sized, Commands::ShowSepFq, {"Clear 8/0/0", "Add"}},
+    {"TotalFg", Sized, Commands::TotalFg, {"Ask", "Clear 8/0/0", "Add"}},
+    {"ToTalAllFg", Sized, Commands::ToTalAllFg, {"Clear 8/0/8", "Add"}},
+    {"ShowAllTempFg", Sized, Commands::ShowAllTempFg, {"Clear 8/0/0", "Add"}},
+};
+
+class AutoClear : public ::testing::TestWithParam<std::tuple<ClearCase, bool>> {};
+
+TEST_P(AutoClear, ClearsAtItsPlaceOrNever)
+{
+    const auto& [c, autoClear] = GetParam();
+    Window w;
+    w.Setup.AutoClear = autoClear;
+    c.Prepare(w);
+    w.Log.SetText("旧记录\r\n");
+    c.Run(w.Context);
+
+    Events expected;
+    bool clears = false;
+    for (const std::string& e : c.Expected) {
+        if (e.rfind("Clear", 0) == 0) {
+            clears = true;
+            if (!autoClear)
+                continue;
+        }
+        expected.push_back(e);
+    }
+    EXPECT_EQ(w.Trace, expected);
+    const bool oldKept = w.Log.Text().rfind("旧记录\r\n", 0) == 0;
+    EXPECT_EQ(oldKept, !(clears && autoClear));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AutoClear, ::testing::Combine(::testing::ValuesIn(ClearCases), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<ClearCase, bool>>& info) {
+                             return std::string(std::get<0>(info.param).Name) +
+                                    (std::get<1>(info.param) ? "_On" : "_Off");
+                         });
+
+TEST(NewRecord, ClearsWhateverAutoClearSays)
+{
+    Window w;
+    w.Setup.AutoClear = false;
+    w.Log.SetText("旧记录");
+    Commands::New(w.Context);
+    EXPECT_EQ(w.Log.Text(), "");
+}
+
+// --- set-up -------------------------------------------------------------------------
+
+TEST(SetupCommand, FillsDialogAndCancelChangesNothing)
+{
+    Window w;
+    Commands::Count(w.Context); // closed by its close box
+    EXPECT_EQ(w.SetupCrystal.Text("EditName"), "未命名粒子");
+    for (const char* edit : {"EditA", "EditB", "EditC", "EditM", "EditQ"})
+        EXPECT_EQ(w.SetupCrystal.Text(edit), "1E-8") << edit;
+
+    w.SetupCrystal.Answers.push_back({mrNo, {{"EditName", "x"}, {"EditA", "5"}}});
+    Commands::Count(w.Context);
+    EXPECT_EQ(w.CrystalCell.Name, "未命名粒子");
+    EXPECT_EQ(w.CrystalCell.A, 1e-8);
+}
+
+TEST(SetupCommand, StoresEveryFieldAndShowsItNextTime)
+{
+    Window w;
+    w.Accept(w.SetupCrystal, {{"EditName", ""}, {"EditA", "2.5E-10"}, {"EditB", "-1"}, {"EditC", "0"},
+                              {"EditM", " 3 "}, {"EditQ", "-1.6E-19"}});
+    Commands::Count(w.Context);
+    EXPECT_EQ(w.CrystalCell.Name, "");
+    EXPECT_EQ(w.CrystalCell.A, 2.5e-10);
+    EXPECT_EQ(w.CrystalCell.B, -1.0);
+    EXPECT_EQ(w.CrystalCell.C, 0.0);
+    EXPECT_EQ(w.CrystalCell.M, 3.0);
+    EXPECT_EQ(w.CrystalCell.Q, -1.6e-19);
+    EXPECT_EQ(w.CrystalCell.X, 0.0);
+    Commands::Count(w.Context);
+    EXPECT_EQ(w.SetupCrystal.Text("EditA"), "2.5E-10");
+    EXPECT_EQ(w.SetupCrystal.Text("EditQ"), "-1.6E-19");
+}
+
+TEST(SetupCommand, BadFieldKeepsTheFieldsBeforeIt)
+{
+    Window w;
+    w.Accept(w.SetupCrystal, {{"EditName", "钠"}, {"EditA", "2E-8"}, {"EditB", "3E-8"}, {"EditC", "abc"},
+                              {"EditM", "5"}, {"EditQ", "6"}});
+    try {
+        Commands::Count(w.Context);
+        FAIL() << "accepted a word as an edge";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(std::string(e.what()), "'abc' is not a valid floating point value");
+    }
+    EXPECT_EQ(w.CrystalCell.Name, "钠");
+    EXPECT_EQ(w.CrystalCell.A, 2e-8);
+    EXPECT_EQ(w.CrystalCell.B, 3e-8);
+    EXPECT_EQ(w.CrystalCell.C, 1e-8);
+    EXPECT_EQ(w.CrystalCell.M, 1e-8);
+    EXPECT_EQ(w.CrystalCell.Q, 1e-8);
+}
+
+TEST(LatticeCommand, ListsTheCornersOfTheCurrentTemplate)
+{
+    Window w;
+    w.Setup.AutoClear = false;
+    Commands::CalcSingleCrystalPosition(w.Context);
+    const std::string listing = w.Nodes.CellsText();
+    EXPECT_EQ(w.Log.Text(), listing + "\r\n");
+    EXPECT_NE(listing.find("粒子序号：7\r\n名称：未命名粒子\r\nX位置(m):1E-8\r\nY位置(m):1E-8\r\nZ位置(m):1E-8\r\n"),
+              std::string::npos);
+    w.CrystalCell.A = 2e-8;
+    Commands::CalcSingleCrystalPosition(w.Context);
+    EXPECT_EQ(w.Nodes.Cells[4].X, 2e-8);
+    EXPECT_EQ(w.Log.Text(), listing + "\r\n" + w.Nodes.CellsText() + "\r\n");
+}
+
+// --- pair commands ------------------------------------------------------------------
+
+struct PairRefusal {
+    const char* Name;
+    bool Built;
+    const char* Index1;
+    const char* Index2;
+};
+
+void PrintTo(const PairRefusal& c, std::ostream* os) { *os << c.Name; }
+
+class PairCommandRefuses : public ::testing::TestWithParam<PairRefusal> {};
+
+TEST_P(PairCommandRefuses, WritesNothing)
+{
+    const PairRefusal& c = GetParam();
+    for (auto command : {Commands::CalcFq, Commands::CalcFg}) {
+        Window w;
+        if (c.Built)
+            Lattice(w);
+        w.Log.SetText("旧记录\r\n");
+        w.Indices(c.Index1, c.Index2, "2.5");
+        command(w.Context);
+        EXPECT_EQ(w.Log.Text(), "旧记录\r\n");
+        EXPECT_EQ(w.Trace, Events{"Show Set2CellIndex"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PairCommandRefuses,
+                         ::testing::Values(PairRefusal{"First8", true, "8", "0"},
+                                           PairRefusal{"Second8", true, "0", "8"},
+                                           PairRefusal{"FirstNegative", true, "-1", "0"},
+                                           PairRefusal{"SecondNegative", true, "0", "-1"},
+                                           PairRefusal{"NoLattice", false, "0", "1"}),
+                         [](const ::testing::TestParamInfo<PairRefusal>& info) { return std::string(info.param.Name); });
+
+TEST(PairCommand, ElectricReportAndPermittivity)
+{
+    Window w;
+    Lattice(w);
+    w.Indices("0", "7", "2");
+    Commands::CalcFq(w.Context);
+    EXPECT_EQ(w.Epsr, 2.0);
+    const std::string report = w.Nodes.CalcPairFq(0, 7, 2.0).FqTotalText();
+    EXPECT_EQ(w.Log.Text(), "计算的单元序号1：0\r\n计算的单元序号2：7\r\n" + report + "\r\n");
+    const double component = -CoulombK / 2 / (3 * std::sqrt(3.0));
+    EXPECT_REL(NumberAfter(report, "X轴的电磁力Fqx(N):"), component);
+    EXPECT_REL(NumberAfter(report, "Z轴的电磁力Fqz(N):"), component);
+
+    // The permittivity is stored once the indices are read, even when they are refused.
+    w.Indices("9", "0", "3");
+    Commands::CalcFq(w.Context);
+    EXPECT_EQ(w.Epsr, 3.0);
+    w.Indices("0", "1", "x");
+    EXPECT_THROW(Commands::CalcFq(w.Context), EConvertError);
+    EXPECT_EQ(w.Epsr, 3.0);
+}
+
+TEST(PairCommand, GravityHidesPermittivityAndReportsSameIndex)
+{
+    Window w;
+    Lattice(w);
+    w.Epsr = 4;
+    w.Accept(w.Set2CellIndex, {{"EditIndex1", "5"}, {"EditIndex2", "5"}, {"EditEpsr", "kein Wert"}});
+    Commands::CalcFg(w.Context);
+    EXPECT_TRUE(w.Set2CellIndex.HiddenWhenShown["EditEpsr"]);
+    EXPECT_FALSE(w.Set2CellIndex.Hidden["EditEpsr"]);
+    EXPECT_EQ(w.Epsr, 4.0);
+    EXPECT_EQ(w.Log.Text(), "计算的单元序号1：5\r\n计算的单元序号2：5\r\n" + ZeroFgTotal + "\r\n");
+
+    Commands::CalcFg(w.Context); // cancelled by the close box
+    EXPECT_FALSE(w.Set2CellIndex.Hidden["EditEpsr"]);
+    w.Indices("0", "1");
+    Commands::CalcFq(w.Context);
+    EXPECT_FALSE(w.Set2CellIndex.HiddenWhenShown["EditEpsr"]);
+}
+
+TEST(PairCommand, BadIndexTextRaises)
+{
+    Window w;
+    Lattice(w);
+    w.Log.SetText("旧记录\r\n");
+    w.Indices("zwei", "1");
+    try {
+        Commands::CalcFg(w.Context);
+        FAIL() << "accepted a word as an index";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(std::string(e.what()), "'zwei' is not a valid integer value");
+    }
+    EXPECT_EQ(w.Log.Text(), "旧记录\r\n");
+}
+
+// --- sizing commands ----------------------------------------------------------------
+
+struct SizingCase {
+    const char* Name;
+    bool Built;
+    std::optional<std::string> Answer; // nullopt: Cancel
+    const char* Message;               // "" when none
+    std::int32_t CountAfter;           // the array held 3 entries before
+};
+
+void PrintTo(const SizingCase& c, std::ostream* os) { *os << c.Name; }
+
+class SizingCommand : public ::testing::TestWithParam<SizingCase> {};
+
+TEST_P(SizingCommand, SizesOrRefuses)
+{
+    const SizingCase& c = GetParam();
+    struct Family {
+        void (*Run)(TCommandContext&);
+        const char* Prompt;
+        std::int32_t TCrystalNodes::*Count;
+    };
+    for (const Family& f : {Family{Commands::InitFqCount, "请输入暂存电磁力数组的大小，可以用默认值:", &TCrystalNodes::FqTempCount},
+                            Family{Commands::InitTempGravCount, "请输入暂存引力数组的大小，可以用默认值:",
+                                   &TCrystalNodes::FgTempCount}}) {
+        Window w;
+        if (c.Built)
+            Lattice(w);
+        w.Nodes.InitFqTemp(3);
+        w.Nodes.InitFgTemp(3);
+        w.Log.SetText("旧记录");
+        w.InputBox.Answers.push_back(c.Answer);
+        f.Run(w.Context);
+
+        ASSERT_EQ(w.InputBox.Asked.size(), 1u);
+        EXPECT_EQ(w.InputBox.Asked[0].Caption, "输入框");
+        EXPECT_EQ(w.InputBox.Asked[0].Prompt, f.Prompt);
+        EXPECT_EQ(w.InputBox.Asked[0].DefaultText, c.Built ? "8" : "0");
+        if (*c.Message) {
+            ASSERT_EQ(w.MessageBox.Shown.size(), 1u);
+            EXPECT_EQ(w.MessageBox.Shown[0].Text, c.Message);
+            EXPECT_EQ(w.MessageBox.Shown[0].Caption, "系统提示");
+            EXPECT_EQ(w.MessageBox.Shown[0].Style, 16);
+        } else {
+            EXPECT_TRUE(w.MessageBox.Shown.empty());
+        }
+        EXPECT_EQ(w.Nodes.*f.Count, c.CountAfter);
+        EXPECT_EQ(w.Log.Text(), "旧记录");
+    }
+}
+
+const char* const TooSmall = "设置的暂存量的数组大小过小，请重新输入！";
+const char* const TooLarge = "设置的暂存量的数组大小过大，请重新输入！";
+
+INSTANTIATE_TEST_SUITE_P(Table, SizingCommand,
+                         ::testing::Values(SizingCase{"FreshCancel", false, std::nullopt, TooSmall, 3},
+                                           SizingCase{"FreshZero", false, "0", TooSmall, 3},
+                                           SizingCase{"Negative", true, "-5", TooSmall, 3},
+                                           SizingCase{"AboveLimit", true, "100001", TooLarge, 3},
+                                           SizingCase{"Cancel", true, std::nullopt, "", 8},
+                                           SizingCase{"LargerThanLattice", true, "10", "", 10},
+                                           SizingCase{"AtLimit", true, "100000", "", 100000}),
+                         [](const ::testing::TestParamInfo<SizingCase>& info) { return std::string(info.param.Name); });
+
+TEST(SizingCommandText, NotAnIntegerRaises)
+{
+    Window w;
+    Lattice(w);
+    w.InputBox.Answers.push_back(std::string("acht"));
+    try {
+        Commands::InitFqCount(w.Context);
+        FAIL() << "accepted a word as a size";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(std::string(e.what()), "'acht' is not a valid integer value");
+    }
+    EXPECT_EQ(w.Nodes.FqTempCount, 0);
+}
+
+// --- report commands ----------------------------------------------------------------
+
+TEST(ReportCommands, ListingsBeforeSizingAddABareLineBreak)
+{
+    for (auto command : {Commands::ShowSepFq, Commands::ShowAllTempFg}) {
+        Window w;
+        w.Log.SetText("旧记录\r\n");
+        command(w.Context);
+        EXPECT_EQ(w.Log.Text(), "\r\n");
+    }
+}
+
+TEST(ReportCommands, PerParticleBeforeLattice)
+{
+    for (auto command : {Commands::Single2TotalFq, Commands::TotalFg}) {
+        Window w;
+        w.InputBox.Answers.push_back(std::string("3"));
+        command(w.Context);
+        EXPECT_EQ(w.Log.Text(), "当前输入的序号不能大于晶格元胞的数量！\r\n系统终止计算！\r\n\r\n");
+    }
+}
+
+TEST(ReportCommands, PerParticleCancelReportsParticleZero)
+{
+    Window w;
+    Sized(w);
+    w.Log.SetText("旧记录\r\n");
+    w.InputBox.Answers.push_back(std::nullopt);
+    Commands::Single2TotalFq(w.Context);
+    EXPECT_EQ(w.Log.Text(), "\r\n当前计算元胞序号:0\r\n" + w.Nodes.SumFqTemp(8).FqTotalText() + "\r\n");
+    EXPECT_REL(NumberAfter(w.Log.Text(), "Y轴的电磁力Fqy(N):"),
+               -CoulombK * (1 + 1 / std::sqrt(2.0) + 1 / (3 * std::sqrt(3.0))));
+}
+
+TEST(ReportCommands, AllParticleFailuresAppendTheNotice)
+{
+    const std::string fqFailed = "不能正常计算当前元胞和其他元胞之间的电磁力！\r\n请检查计算数据！\r\n";
+    const std::string fgFailed = "不能正常计算当前元胞和其他元胞之间的引力！\r\n请检查计算数据！\r\n";
+    {
+        Window w; // lattice, no scratch arrays
+        Lattice(w);
+        Commands::CalcTotalAllFq(w.Context);
+        EXPECT_EQ(w.Log.Text(), fqFailed + "\r\n");
+        Commands::ToTalAllFg(w.Context);
+        EXPECT_EQ(w.Log.Text(), fgFailed + "\r\n");
+    }
+    {
+        Window w; // nothing at all
+        Commands::CalcTotalAllFq(w.Context);
+        EXPECT_EQ(w.Log.Text(), fqFailed + "\r\n");
+    }
+}
+
+TEST(ReportCommands, AllParticleTotalsOnSuccess)
+{
+    Window w;
+    Sized(w);
+    Commands::CalcTotalAllFq(w.Context);
+    EXPECT_EQ(w.Log.Text(), w.Nodes.AllFqText() + "\r\n");
+    EXPECT_EQ(CountOf(w.Log.Text(), "计算电磁力元胞力总和的元胞序号:"), 8u);
+    Commands::ToTalAllFg(w.Context);
+    EXPECT_EQ(w.Log.Text(), w.Nodes.AllFgText() + "\r\n");
+    EXPECT_EQ(CountOf(w.Log.Text(), "计算引力元胞力总和的元胞序号:"), 8u);
+}
+
+// --- probe --------------------------------------------------------------------------
+
+TEST(ProbeCommand, DefaultCrystalAgainstDefaultProbe)
+{
+    Window w;
+    w.Accept(w.SetItem);
+    Commands::CalcG(w.Context);
+    for (const char* edit : {"EditX", "EditY", "EditZ", "EditM", "EditQ"})
+        EXPECT_EQ(w.SetItem.Text(edit), "1E-8") << edit;
+    EXPECT_EQ(w.SetItem.Text("EditEpsr"), "1");
+
+    const std::string text = w.Log.Text();
+    const std::string params = "X轴坐标X（米）：1E-8\r\nY轴坐标Y（米）：1E-8\r\nZ轴坐标Z（米）：1E-8\r\n"
+                               "质量m（kg）：1E-8\r\n电量q（C）：1E-8\r\n\r\n";
+    ASSERT_EQ(text.substr(0, params.size()), params);
+    const std::string rest = text.substr(params.size());
+    const std::string fgLabel = "万有引力q1（N):";
+    const std::string fqLabel = "电磁引力qc1（N):";
+    ASSERT_EQ(rest.rfind(fgLabel, 0), 0u);
+    EXPECT_NE(rest.find("\r\n" + fqLabel), std::string::npos);
+    EXPECT_EQ(rest.substr(rest.size() - 2), "\r\n");
+    EXPECT_EQ(CountOf(rest, "\r\n"), 2u);
+    const double pi = 3.141592653589793;
+    EXPECT_TRUE(NearRel(NumberAfter(rest, fgLabel), -6.672e-11 / 3, 1e-13));
+    EXPECT_TRUE(NearRel(NumberAfter(rest, fqLabel), 1 / (12 * pi * 8.85418781762e-12), 1e-13));
+}
+
+TEST(ProbeCommand, ProbeAtTheTemplateAndDefaultsEveryRun)
+{
+    Window w;
+    w.Accept(w.SetItem, {{"EditX", "0"}, {"EditY", "0"}, {"EditZ", "0"}, {"EditM", "5"}, {"EditQ", "5"}});
+    Commands::CalcG(w.Context);
+    EXPECT_EQ(w.Log.Text(), "X轴坐标X（米）：0\r\nY轴坐标Y（米）：0\r\nZ轴坐标Z（米）：0\r\n"
+                            "质量m（kg）：5\r\n电量q（C）：5\r\n\r\n万有引力q1（N):0\r\n电磁引力qc1（N):0\r\n");
+
+    w.Accept(w.SetItem, {{"EditQ", "abc"}});
+    try {
+        Commands::CalcG(w.Context);
+        FAIL() << "accepted a word as a charge";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(std::string(e.what()), "'abc' is not a valid floating point value");
+    }
+    EXPECT_EQ(w.Log.Text(), ""); // cleared before the dialog, nothing appended
+
+    Commands::CalcG(w.Context); // the dialog opens with the defaults again
+    EXPECT_EQ(w.SetItem.Text("EditX"), "1E-8");
+    EXPECT_EQ(w.SetItem.Text("EditQ"), "1E-8");
+}
+
+TEST(ProbeCommand, NoLogNoDialog)
+{
+    TScriptedForm form;
+    CalcProbeForces(TUnitCell(), nullptr, form);
+    EXPECT_EQ(form.ShowCount, 0);
+}
+
+} // namespace

@@ -1,0 +1,260 @@
+#include "lattice/Ucrystalnodes.h"
+#include "platform/UException.h"
+#include "platform/URecordFile.h"
+#include "platform/UResultLines.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iconv.h>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// --- the log's Add rule ----------------------------------------------------------------
+
+struct AddCase {
+    const char* Name;
+    const char* Before; // set as the log's whole content
+    std::vector<std::string> Added;
+    const char* After;
+};
+
+void PrintTo(const AddCase& c, std::ostream* os) { *os << c.Name; }
+
+class LogAdd : public ::testing::TestWithParam<AddCase> {};
+
+TEST_P(LogAdd, PutsTextOnANewLine)
+{
+    const AddCase& c = GetParam();
+    TStringLines log;
+    log.SetText(c.Before);
+    for (const std::string& text : c.Added)
+        log.Add(text);
+    EXPECT_EQ(log.Text(), c.After);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LogAdd,
+    ::testing::Values(AddCase{"EmptyLog", "", {"a"}, "a\r\n"},
+                      AddCase{"TwoAdds", "", {"a", "b"}, "a\r\nb\r\n"},
+                      AddCase{"TextEndingInCrLfLeavesEmptyLine", "", {"a\r\n", "b"}, "a\r\n\r\nb\r\n"},
+                      AddCase{"EmptyTextIsABareLineBreak", "", {""}, "\r\n"},
+                      AddCase{"SeveralLines", "x\r\n", {"a\r\nb"}, "x\r\na\r\nb\r\n"},
+                      AddCase{"LoneLfBecomesCrLf", "", {"a\nb"}, "a\r\nb\r\n"},
+                      AddCase{"TypedLastLineGetsBreakFirst", "typed", {"b"}, "typed\r\nb"},
+                      AddCase{"TypedThenTwoAdds", "typed", {"b", "c"}, "typed\r\nb\r\nc"}),
+    [](const ::testing::TestParamInfo<AddCase>& info) { return std::string(info.param.Name); });
+
+TEST(Log, SetTextAndClear)
+{
+    TStringLines log;
+    log.SetText("a\nb\rc\r\n");
+    EXPECT_EQ(log.Text(), "a\r\nb\r\nc\r\n");
+    log.Clear();
+    EXPECT_EQ(log.Text(), "");
+}
+
+// --- code page 936 / GB18030 ---------------------------------------------------------
+
+// Code page 936 bytes from the system's own converter, as a second opinion.
+std::string Cp936(const std::string& utf8)
+{
+    iconv_t cd = iconv_open("CP936", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return "";
+    std::string out(utf8.size() * 2 + 8, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    std::size_t inLeft = utf8.size();
+    char* dst = out.data();
+    std::size_t dstLeft = out.size();
+    const std::size_t rc = iconv(cd, &in, &inLeft, &dst, &dstLeft);
+    iconv_close(cd);
+    if (rc == static_cast<std::size_t>(-1))
+        return "";
+    out.resize(out.size() - dstLeft);
+    return out;
+}
+
+std::string SampleReport()
+{
+    TCrystalNodes nodes;
+    nodes.BuildCubicLattice(TUnitCell());
+    T3DValueNum f;
+    f.Set(-1.5e-11, 2.5e9, 3, -1);
+    return nodes.CellsText() + f.FqTotalText() + f.FgTotalText() +
+           "当前输入的序号不能大于晶格元胞的数量！\r\n系统终止计算！\r\n";
+}
+
+TEST(RecordEncoding, KnownBytes)
+{
+    EXPECT_EQ(EncodeRecord("粒子"), "\xC1\xA3\xD7\xD3");
+    EXPECT_EQ(EncodeRecord("计算"), "\xBC\xC6\xCB\xE3");
+    EXPECT_EQ(EncodeRecord("：！（"), "\xA3\xBA\xA3\xA1\xA3\xA8");
+    EXPECT_EQ(EncodeRecord("X位置(m):1E-8\r\n"), "X\xCE\xBB\xD6\xC3(m):1E-8\r\n");
+}
+
+TEST(RecordEncoding, ReportsAreCodePage936ByteForByte)
+{
+    const std::string report = SampleReport();
+    const std::string reference = Cp936(report);
+    ASSERT_FALSE(reference.empty());
+    EXPECT_EQ(EncodeRecord(report), reference);
+    EXPECT_EQ(DecodeRecord(reference), report);
+}
+
+TEST(RecordEncoding, CharactersBeyondCodePage936Survive)
+{
+    const std::string text = "粒子😀 €\r\n";
+    const std::string bytes = EncodeRecord(text);
+    EXPECT_NE(bytes.find("\x94\x39\xFC\x36"), std::string::npos);
+    EXPECT_EQ(DecodeRecord(bytes), text);
+}
+
+TEST(RecordEncoding, Utf8IsReadAsUtf8)
+{
+    EXPECT_EQ(DecodeRecord("\xEF\xBB\xBF粒子\r\n"), "粒子\r\n");
+    EXPECT_EQ(DecodeRecord("粒子\r\n"), "粒子\r\n");
+    EXPECT_EQ(DecodeRecord(""), "");
+}
+
+// --- files ------------------------------------------------------------------------------
+
+class TempDir : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "kalvoria-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        Dir = pattern;
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(Dir, ignored);
+    }
+    std::string Path(const std::string& name) const { return (Dir / name).string(); }
+    static void Write(const std::string& path, const std::string& bytes)
+    {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::size_t EntriesInDir() const
+    {
+        return static_cast<std::size_t>(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()));
+    }
+    template <typename F>
+    static std::string Failure(F f)
+    {
+        try {
+            f();
+        } catch (const EInOutError& e) {
+            return e.what();
+        }
+        return "no error";
+    }
+
+    fs::path Dir;
+};
+
+TEST_F(TempDir, SaveAndOpenKeepTheText)
+{
+    TStringLines log;
+    log.Add(SampleReport());
+    const std::string path = Path("记录.txt");
+    log.SaveToFile(path);
+    EXPECT_EQ(Read(path), Cp936(log.Text())); // no byte-order mark, no header
+    TStringLines opened;
+    opened.SetText("旧的");
+    opened.LoadFromFile(path);
+    EXPECT_EQ(opened.Text(), log.Text());
+}
+
+TEST_F(TempDir, SavingAnEmptyLogMakesAnEmptyFile)
+{
+    TStringLines log;
+    log.SaveToFile(Path("empty.txt"));
+    EXPECT_TRUE(fs::exists(Path("empty.txt")));
+    EXPECT_EQ(fs::file_size(Path("empty.txt")), 0u);
+}
+
+TEST_F(TempDir, OpensOtherLineBreaksAndUtf8)
+{
+    struct {
+        const char* Bytes;
+        const char* Text;
+    } cases[] = {
+        {"\xC1\xA3\xD7\xD3\na\n", "粒子\r\na\r\n"},
+        {"\xEF\xBB\xBF粒子\r\n", "粒子\r\n"},
+        {"粒子\nb", "粒子\r\nb"},
+    };
+    for (const auto& c : cases) {
+        Write(Path("in.dat"), c.Bytes);
+        TStringLines log;
+        log.LoadFromFile(Path("in.dat"));
+        EXPECT_EQ(log.Text(), c.Text);
+    }
+}
+
+TEST_F(TempDir, WriteCreatesAndReplaces)
+{
+    const std::string path = Path("a.txt");
+    WriteFileAtomic(path, "first");
+    EXPECT_EQ(Read(path), "first");
+    ::chmod(path.c_str(), 0640);
+    WriteFileAtomic(path, "second\r\n");
+    EXPECT_EQ(Read(path), "second\r\n");
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(EntriesInDir(), 1u); // no temporary file left behind
+}
+
+TEST_F(TempDir, WriteRefusalsKeepTheOldFile)
+{
+    fs::create_directory(Dir / "folder");
+    EXPECT_EQ(Failure([&] { WriteFileAtomic(Path("folder"), "x"); }), "Cannot create file " + Path("folder"));
+    EXPECT_TRUE(fs::is_directory(Dir / "folder"));
+    const std::string missing = Path("missing/a.txt");
+    EXPECT_EQ(Failure([&] { WriteFileAtomic(missing, "x"); }), "Cannot create file " + missing);
+
+    // A name at the length limit leaves no room for the temporary file beside it: the
+    // write fails after the old file was found, and the old file must stay whole.
+    const std::string longName = Path(std::string(250, 'r'));
+    Write(longName, "old record");
+    EXPECT_EQ(Failure([&] { WriteFileAtomic(longName, "new"); }), "Cannot create file " + longName);
+    EXPECT_EQ(Read(longName), "old record");
+    EXPECT_EQ(EntriesInDir(), 2u);
+
+    TStringLines log;
+    log.Add("粒子");
+    EXPECT_EQ(Failure([&] { log.SaveToFile(missing); }), "Cannot create file " + missing);
+}
+
+TEST_F(TempDir, ReadRefusals)
+{
+    const std::string missing = Path("nope.txt");
+    EXPECT_EQ(Failure([&] { ReadRecordFile(missing); }), "Cannot open file " + missing);
+    EXPECT_EQ(Failure([&] { ReadRecordFile(Dir.string()); }), "Cannot open file " + Dir.string());
+    Write(Path("five.txt"), "12345");
+    EXPECT_EQ(Failure([&] { ReadRecordFile(Path("five.txt"), 4); }), "Cannot open file " + Path("five.txt"));
+    EXPECT_EQ(ReadRecordFile(Path("five.txt"), 5), "12345");
+
+    TStringLines log;
+    log.SetText("bleibt");
+    EXPECT_EQ(Failure([&] { log.LoadFromFile(missing); }), "Cannot open file " + missing);
+    EXPECT_EQ(log.Text(), "bleibt");
+}
+
+} // namespace

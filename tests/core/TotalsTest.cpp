@@ -1,0 +1,407 @@
+#include "lattice/Ucrystalnodes.h"
+#include "platform/UException.h"
+#include "platform/UServices.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <string>
+#include <tuple>
+
+namespace {
+
+const std::string IndexTooLarge = "当前输入的序号不能大于晶格元胞的数量！\r\n系统终止计算！\r\n";
+const std::string FqFailed = "不能正常计算当前元胞和其他元胞之间的电磁力！\r\n请检查计算数据！\r\n";
+const std::string FgFailed = "不能正常计算当前元胞和其他元胞之间的引力！\r\n请检查计算数据！\r\n";
+
+// Per axis on every corner of the default crystal, over the edge force: one edge
+// neighbour, two face diagonals at 45° with half the force, the body diagonal with a
+// third over √3.
+const double NetPerAxis = 1 + 1 / std::sqrt(2.0) + 1 / (3 * std::sqrt(3.0));
+
+struct ScratchTotals : ::testing::Test {
+    TCrystalNodes Nodes;
+    TScriptedInputBox Input;
+
+    void Build()
+    {
+        Nodes.BuildCubicLattice(TUnitCell());
+        Nodes.InputBox = &Input;
+    }
+    void Answer(std::optional<std::string> text) { Input.Answers.push_back(std::move(text)); }
+};
+
+void ExpectZero(const T3DValueNum& v)
+{
+    EXPECT_EQ(v.X, 0.0);
+    EXPECT_EQ(v.Y, 0.0);
+    EXPECT_EQ(v.Z, 0.0);
+    EXPECT_EQ(v.Value, 0.0);
+}
+
+// --- sizing ------------------------------------------------------------------------
+
+struct InitCase {
+    std::int32_t Count;
+    std::int32_t Status;
+};
+
+void PrintTo(const InitCase& c, std::ostream* os) { *os << c.Count; }
+
+class ScratchSize : public ::testing::TestWithParam<InitCase> {};
+
+TEST_P(ScratchSize, BothFamiliesRefuseOrReplace)
+{
+    const InitCase& c = GetParam();
+    using Init = std::int32_t (TCrystalNodes::*)(std::int32_t);
+    for (auto [init, array, count] :
+         {std::tuple{Init(&TCrystalNodes::InitFqTemp), &TCrystalNodes::FqTemp, &TCrystalNodes::FqTempCount},
+          std::tuple{Init(&TCrystalNodes::InitFgTemp), &TCrystalNodes::FgTemp, &TCrystalNodes::FgTempCount}}) {
+        TCrystalNodes nodes;
+        ASSERT_EQ((nodes.*init)(3), 3);
+        (nodes.*array)[1].Set(1, 2, 3, 4);
+        const T3DValueNum* old = (nodes.*array).get();
+        EXPECT_EQ((nodes.*init)(c.Count), c.Status);
+        if (c.Status < 0) {
+            // Refused: the old array and its contents stay.
+            EXPECT_EQ((nodes.*array).get(), old);
+            EXPECT_EQ(nodes.*count, 3);
+            EXPECT_EQ((nodes.*array)[1].Value, 4.0);
+        } else {
+            EXPECT_EQ(nodes.*count, c.Count);
+            for (int i = 0; i < c.Count; ++i)
+                ExpectZero((nodes.*array)[i]);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ScratchSize,
+                         ::testing::Values(InitCase{0, -2}, InitCase{-5, -2}, InitCase{100001, -3},
+                                           InitCase{INT32_MAX, -3}, InitCase{1, 1}, InitCase{8, 8},
+                                           InitCase{100000, 100000}));
+
+TEST(ScratchEntry, ClearEntry)
+{
+    T3DValueNum e;
+    e.Set(1, 2, 3, 4);
+    EXPECT_EQ(TCrystalNodes::ClearEntry(&e), 0);
+    ExpectZero(e);
+    EXPECT_EQ(TCrystalNodes::ClearEntry(nullptr), -1);
+}
+
+// --- the electric per-particle computation -----------------------------------------
+
+struct StatusCase {
+    const char* Name;
+    std::function<void(TCrystalNodes&)> Prepare;
+    std::int32_t Index;
+    std::int32_t Status;
+};
+
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.Name; }
+
+class CellFqStatus : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(CellFqStatus, ChecksInOrder)
+{
+    const StatusCase& c = GetParam();
+    TCrystalNodes nodes;
+    c.Prepare(nodes);
+    EXPECT_EQ(nodes.CalcCellFq(c.Index), c.Status);
+}
+
+const auto Built = [](TCrystalNodes& n) { n.BuildCubicLattice(TUnitCell()); };
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CellFqStatus,
+    ::testing::Values(
+        StatusCase{"NeverSized", Built, 0, -1},
+        StatusCase{"CountWithoutArray", [](TCrystalNodes& n) { Built(n); n.FqTempCount = 8; }, 0, -3},
+        StatusCase{"NoLattice", [](TCrystalNodes& n) { n.InitFqTemp(8); }, 0, -5},
+        StatusCase{"IndexEight", [](TCrystalNodes& n) { Built(n); n.InitFqTemp(8); }, 8, -2},
+        StatusCase{"ParticlesMissing", [](TCrystalNodes& n) { Built(n); n.InitFqTemp(8); n.Cells.reset(); }, 0, -4},
+        StatusCase{"NegativeIndex", [](TCrystalNodes& n) { Built(n); n.InitFqTemp(8); }, -1, -6},
+        StatusCase{"ScratchSmallerThanLattice", [](TCrystalNodes& n) { Built(n); n.InitFqTemp(5); }, 0, -7},
+        StatusCase{"Sized8", [](TCrystalNodes& n) { Built(n); n.InitFqTemp(8); }, 3, 8},
+        StatusCase{"Sized10", [](TCrystalNodes& n) { Built(n); n.InitFqTemp(10); }, 7, 10}),
+    [](const ::testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(ScratchTotals, CellTotalFqForParticleZero)
+{
+    Build();
+    Nodes.InitFqTemp(8);
+    Answer("0");
+    const std::string text = Nodes.CellTotalFqText();
+    ASSERT_EQ(Input.Asked.size(), 1u);
+    EXPECT_EQ(Input.Asked[0].Caption, "系统提示");
+    EXPECT_EQ(Input.Asked[0].Prompt, "输入待计算的元胞序号：");
+    EXPECT_EQ(Input.Asked[0].DefaultText, "0");
+
+    ExpectZero(Nodes.FqTemp[0]); // the particle on itself
+    for (int i = 1; i < 8; ++i)
+        EXPECT_GT(Nodes.FqTemp[i].Value, 0) << i;
+    EXPECT_REL(Nodes.FqTemp[4].X, -CoulombK);
+
+    const std::string heading = "\r\n当前计算元胞序号:0\r\n";
+    ASSERT_EQ(text.substr(0, heading.size()), heading);
+    EXPECT_EQ(text, heading + Nodes.SumFqTemp(8).FqTotalText());
+    const double perAxis = CoulombK * NetPerAxis;
+    EXPECT_REL(NumberAfter(text, "X轴的电磁力Fqx(N):"), -perAxis);
+    EXPECT_REL(NumberAfter(text, "Y轴的电磁力Fqy(N):"), -perAxis);
+    EXPECT_REL(NumberAfter(text, "Z轴的电磁力Fqz(N):"), -perAxis);
+    EXPECT_REL(NumberAfter(text, "电磁力的总值Fq(N):"), std::sqrt(3.0) * perAxis);
+}
+
+TEST_F(ScratchTotals, CancelMeansParticleZero)
+{
+    Build();
+    Nodes.InitFqTemp(8);
+    Nodes.InitFgTemp(8);
+    Answer(std::nullopt);
+    Answer(std::nullopt);
+    EXPECT_EQ(Nodes.CellTotalFqText().rfind("\r\n当前计算元胞序号:0\r\nX轴的电磁力", 0), 0u);
+    EXPECT_EQ(Nodes.CellTotalFgText().rfind("\r\n当前计算元胞序号:0\r\nX轴的引力", 0), 0u);
+    EXPECT_EQ(Input.Asked.size(), 2u);
+}
+
+TEST_F(ScratchTotals, IndexOutOfRangeAndBadText)
+{
+    TCrystalNodes fresh;
+    TScriptedInputBox freshInput;
+    fresh.InputBox = &freshInput;
+    freshInput.Answers = {std::string("0"), std::string("0")};
+    EXPECT_EQ(fresh.CellTotalFqText(), IndexTooLarge); // nothing built yet
+    EXPECT_EQ(fresh.CellTotalFgText(), IndexTooLarge);
+
+    Build();
+    Nodes.InitFqTemp(8);
+    Nodes.InitFgTemp(8);
+    Answer("8");
+    Answer("8");
+    EXPECT_EQ(Nodes.CellTotalFqText(), IndexTooLarge);
+    EXPECT_EQ(Nodes.CellTotalFgText(), IndexTooLarge);
+    ExpectZero(Nodes.FqTemp[1]); // nothing computed
+    ExpectZero(Nodes.FgTemp[1]);
+
+    Answer("-1");
+    Answer("-1");
+    EXPECT_EQ(Nodes.CellTotalFqText(), FqFailed);
+    EXPECT_EQ(Nodes.CellTotalFgText(), FgFailed);
+
+    Answer("eins");
+    try {
+        Nodes.CellTotalFqText();
+        FAIL() << "accepted a word as an index";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(std::string(e.what()), "'eins' is not a valid integer value");
+    }
+}
+
+TEST_F(ScratchTotals, CellTotalFqFailures)
+{
+    Build();
+    Answer("0");
+    EXPECT_EQ(Nodes.CellTotalFqText(), FqFailed); // never sized
+    Nodes.InitFqTemp(5);
+    Answer("0");
+    EXPECT_EQ(Nodes.CellTotalFqText(), FqFailed); // a partial sum is no total
+    for (int i = 0; i < 5; ++i)
+        ExpectZero(Nodes.FqTemp[i]);
+}
+
+TEST_F(ScratchTotals, LargerFqScratchKeepsExtraEntriesZero)
+{
+    Build();
+    Nodes.InitFqTemp(10);
+    Answer("0");
+    const std::string text = Nodes.CellTotalFqText();
+    ExpectZero(Nodes.FqTemp[8]);
+    ExpectZero(Nodes.FqTemp[9]);
+    EXPECT_REL(NumberAfter(text, "X轴的电磁力Fqx(N):"), -CoulombK * NetPerAxis);
+
+    const std::string listing = Nodes.FqTempText();
+    EXPECT_EQ(CountOf(listing, StarLine), 10u);
+    EXPECT_EQ(CountOf(listing, "暂存电磁力元胞序号:"), 10u);
+    const std::string tail = StarLine + "暂存电磁力元胞序号:9\r\n" + ZeroFqTotal;
+    ASSERT_GE(listing.size(), tail.size());
+    EXPECT_EQ(listing.substr(listing.size() - tail.size()), tail);
+    EXPECT_NE(listing.find(StarLine + "暂存电磁力元胞序号:4\r\n" + Nodes.FqTemp[4].FqTotalText()), std::string::npos);
+}
+
+TEST_F(ScratchTotals, SumsOfScratchEntries)
+{
+    Build();
+    Nodes.InitFqTemp(8);
+    ExpectZero(Nodes.SumFqTemp(3)); // fresh array
+    Nodes.CalcCellFq(0);
+    ExpectZero(Nodes.SumFqTemp(-1));
+    ExpectZero(Nodes.SumFqTemp(9));
+    ExpectZero(Nodes.SumFqTemp(0));
+    // Entries 0..2: the particle itself, then 1 (along +Z) and 2 (along +Y).
+    const T3DValueNum s = Nodes.SumFqTemp(3);
+    EXPECT_EQ(s.X, 0.0);
+    EXPECT_REL(s.Y, -CoulombK);
+    EXPECT_REL(s.Z, -CoulombK);
+    EXPECT_REL(s.Value, std::sqrt(2.0) * CoulombK); // the length, not a sum of values
+    TCrystalNodes fresh;
+    ExpectZero(fresh.SumFqTemp(0));
+    ExpectZero(fresh.SumFgTemp(1));
+}
+
+TEST(ScratchListing, EmptyBeforeSizingAndZeroEntriesAfter)
+{
+    TCrystalNodes nodes;
+    EXPECT_EQ(nodes.FqTempText(), "");
+    EXPECT_EQ(nodes.FgTempText(), "");
+    nodes.InitFqTemp(3);
+    nodes.InitFgTemp(2);
+    std::string fq, fg;
+    for (int i = 0; i < 3; ++i)
+        fq += StarLine + "暂存电磁力元胞序号:" + std::to_string(i) + "\r\n" + ZeroFqTotal;
+    for (int i = 0; i < 2; ++i)
+        fg += StarLine + "暂存引力力元胞序号:" + std::to_string(i) + "\r\n" + ZeroFgTotal;
+    EXPECT_EQ(nodes.FqTempText(), fq);
+    EXPECT_EQ(nodes.FgTempText(), fg);
+}
+
+// --- the gravity per-particle computation ------------------------------------------
+
+TEST_F(ScratchTotals, GravityNeverSizedFails)
+{
+    Build();
+    EXPECT_EQ(Nodes.CalcCellFg(0), -1);
+    Answer("0");
+    EXPECT_EQ(Nodes.CellTotalFgText(), FgFailed);
+    EXPECT_EQ(Nodes.CalcCellFg(-1), -1);
+    Nodes.InitFgTemp(8);
+    EXPECT_EQ(Nodes.CalcCellFg(-1), -1);
+    Nodes.Cells.reset();
+    EXPECT_EQ(Nodes.CalcCellFg(0), -1); // no particles to read
+}
+
+TEST_F(ScratchTotals, GravityWithFiveEntriesUsesParticlesZeroToFour)
+{
+    Build();
+    Nodes.InitFgTemp(5);
+    EXPECT_EQ(Nodes.CalcCellFg(0), 5);
+    Answer("0");
+    const std::string text = Nodes.CellTotalFgText();
+    // On particle 0: 4 pulls along +X, 2 along +Y, 1 along +Z, 3 (face diagonal, half
+    // the force) along (0, 1, 1)/√2.
+    const double diagonal = GravityEdge / (2 * std::sqrt(2.0));
+    EXPECT_EQ(text.rfind("\r\n当前计算元胞序号:0\r\n", 0), 0u);
+    EXPECT_REL(NumberAfter(text, "X轴的引力Fgx(N):"), GravityEdge);
+    EXPECT_REL(NumberAfter(text, "Y轴的引力Fgy(N):"), GravityEdge + diagonal);
+    EXPECT_REL(NumberAfter(text, "Z轴的引力Fgz(N):"), GravityEdge + diagonal);
+    EXPECT_EQ(text, "\r\n当前计算元胞序号:0\r\n" + Nodes.SumFgTemp(5).FgTotalText());
+}
+
+TEST_F(ScratchTotals, GravityWithTenEntriesFillsEight)
+{
+    Build();
+    Nodes.InitFgTemp(10);
+    EXPECT_EQ(Nodes.CalcCellFg(7), 8);
+    ExpectZero(Nodes.FgTemp[7]);
+    ExpectZero(Nodes.FgTemp[8]);
+    ExpectZero(Nodes.FgTemp[9]);
+    EXPECT_REL(Nodes.FgTemp[3].X, -GravityEdge); // particle 3 lies one edge from 7 along -X
+}
+
+// --- all-particle totals -----------------------------------------------------------
+
+TEST(AllTotals, InitialisingResultArrays)
+{
+    TCrystalNodes nodes;
+    nodes.BuildCubicLattice(TUnitCell());
+    EXPECT_EQ(nodes.InitFqAll(8), 8);
+    EXPECT_EQ(nodes.InitFqAll(0), -2);
+    EXPECT_FALSE(nodes.FqAll); // the old results are gone also on refusal
+    EXPECT_EQ(nodes.FqAllCount, 0);
+    nodes.InitFqAll(8);
+    EXPECT_EQ(nodes.InitFqAll(7), -3);
+    EXPECT_FALSE(nodes.FqAll);
+    EXPECT_EQ(nodes.InitFgAll(-1), -2);
+    EXPECT_EQ(nodes.InitFgAll(7), -3);
+    EXPECT_EQ(nodes.InitFgAll(9), 9);
+    for (int i = 0; i < 9; ++i)
+        ExpectZero(nodes.FgAll[i]);
+
+    TCrystalNodes empty;
+    EXPECT_EQ(empty.InitFgAll(0), 0); // an array with no entries
+    EXPECT_EQ(empty.AllFgText(), "");
+}
+
+TEST(AllTotals, ElectricReportHeadsEveryParticle)
+{
+    TCrystalNodes nodes;
+    nodes.BuildCubicLattice(TUnitCell());
+    nodes.InitFqTemp(8);
+    ASSERT_EQ(nodes.CalcAllFq(), 8);
+    std::string expected;
+    for (int i = 0; i < 8; ++i)
+        expected += StarLine + "计算电磁力元胞力总和的元胞序号:" + std::to_string(i) + "\r\n" + nodes.FqAll[i].FqTotalText();
+    EXPECT_EQ(nodes.AllFqText(), expected);
+    EXPECT_REL(NumberAfter(nodes.AllFqText(), "X轴的电磁力Fqx(N):"), -CoulombK * NetPerAxis);
+    // The scratch array is left with the contributions on the last particle.
+    const T3DValueNum fromZero = nodes.CalcPairFq(7, 0, 1.0);
+    EXPECT_EQ(nodes.FqTemp[0].X, fromZero.X);
+    EXPECT_EQ(nodes.FqTemp[0].Value, fromZero.Value);
+    EXPECT_EQ(nodes.Epsr, 1.0);
+}
+
+TEST(AllTotals, ElectricWithoutScratchListsZeros)
+{
+    TCrystalNodes nodes;
+    nodes.BuildCubicLattice(TUnitCell());
+    EXPECT_EQ(nodes.CalcAllFq(), -1);
+    std::string expected;
+    for (int i = 0; i < 8; ++i)
+        expected += StarLine + "计算电磁力元胞力总和的元胞序号:" + std::to_string(i) + "\r\n" + ZeroFqTotal;
+    EXPECT_EQ(nodes.AllFqText(), expected);
+}
+
+TEST(AllTotals, GravityEntryIsTheScratchTotal)
+{
+    TCrystalNodes nodes;
+    nodes.BuildCubicLattice(TUnitCell());
+    nodes.InitFgTemp(5);
+    ASSERT_EQ(nodes.CalcAllFg(), 8);
+    ASSERT_EQ(nodes.FgAllCount, 8);
+    const double diagonal = GravityEdge / (2 * std::sqrt(2.0));
+    EXPECT_REL(nodes.FgAll[0].X, GravityEdge);
+    EXPECT_REL(nodes.FgAll[0].Y, GravityEdge + diagonal);
+    EXPECT_REL(nodes.FgAll[0].Z, GravityEdge + diagonal);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_GT(nodes.FgAll[i].Value, 0) << i; // no silent zeros
+    std::string expected;
+    for (int i = 0; i < 8; ++i)
+        expected += StarLine + "计算引力元胞力总和的元胞序号:" + std::to_string(i) + "\r\n" + nodes.FgAll[i].FgTotalText();
+    EXPECT_EQ(nodes.AllFgText(), expected);
+}
+
+TEST(AllTotals, GravityWithoutScratchFails)
+{
+    TCrystalNodes nodes;
+    nodes.BuildCubicLattice(TUnitCell());
+    EXPECT_EQ(nodes.CalcAllFg(), -1);
+}
+
+TEST(AllTotals, NoLattice)
+{
+    TCrystalNodes nodes;
+    EXPECT_EQ(nodes.AllFgText(), "错误：未初始化引力总数的暂存数组！");
+    EXPECT_EQ(nodes.AllFqText(), "");
+    nodes.InitFqTemp(8);
+    nodes.InitFgTemp(8);
+    EXPECT_EQ(nodes.CalcAllFq(), -1);
+    EXPECT_EQ(nodes.AllFqText(), "");
+    EXPECT_EQ(nodes.CalcAllFg(), 0);
+    EXPECT_EQ(nodes.AllFgText(), "");
+}
+
+} // namespace
