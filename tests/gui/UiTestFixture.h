@@ -14,6 +14,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -119,7 +120,13 @@ private:
             FBusy = w;
             w->installEventFilter(this);
             FSince.invalidate();
-            e.act(w);
+            // Answered from a timer of its own: the answer may open a nested dialog,
+            // and Qt does not fire this polling timer again while it is still busy.
+            QPointer<QWidget> target(w);
+            QTimer::singleShot(0, this, [act = std::move(e.act), target] {
+                if (target)
+                    act(target);
+            });
             return;
         }
         // An unexpected dialog, or one that nobody answers: give up on it after a while.

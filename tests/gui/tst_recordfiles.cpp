@@ -1,0 +1,240 @@
+#include "UiTestFixture.h"
+
+#include "platform/URecordFile.h"
+
+#include <QFileDialog>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <sys/mount.h>
+
+// New, Open and Save through the real file dialogs and the real file system.
+class TestRecordFiles : public UiTest {
+    Q_OBJECT
+
+    QTemporaryDir FDir;
+
+    QString path(const char* name) const { return FDir.filePath(QString::fromUtf8(name)); }
+
+    static QByteArray readBytes(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    static void writeBytes(const QString& file, const QByteArray& bytes)
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+
+    // Chooses `file` in the next file dialog; with confirm, also answers the
+    // question whether to replace an existing file.
+    void choose(const QString& file, bool* confirmed = nullptr)
+    {
+        driver->expect<QFileDialog>([file](QFileDialog* d) {
+            // Typed into the name field, as a user would: selectFile() fills it only
+            // once the folder has been read, which happens in the background.
+            d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(file);
+            static_cast<QDialog*>(d)->accept(); // as the dialog's own button does
+        });
+        if (confirmed)
+            driver->expect<QMessageBox>([confirmed](QMessageBox* m) {
+                *confirmed = true;
+                m->button(QMessageBox::Yes)->click();
+            });
+    }
+
+    void save(const QString& file)
+    {
+        choose(file);
+        trigger("MnuSave");
+    }
+
+    void open(const QString& file)
+    {
+        choose(file);
+        trigger("MnuOpen");
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(FDir.isValid()); }
+
+    void fileDialogsAsTheProgramNeedsThem()
+    {
+        for (QFileDialog* d : {FrmMain->OpenDlg, FrmMain->SaveDlg}) {
+            QCOMPARE(d->nameFilters(), QStringList({QStringLiteral("文本文件(*.txt)"), QStringLiteral("所有文件(*.*)")}));
+            QCOMPARE(d->selectedNameFilter(), QStringLiteral("文本文件(*.txt)"));
+            QCOMPARE(d->defaultSuffix(), QStringLiteral("txt"));
+        }
+        QCOMPARE(FrmMain->SaveDlg->acceptMode(), QFileDialog::AcceptSave);
+        QVERIFY(!FrmMain->SaveDlg->testOption(QFileDialog::DontConfirmOverwrite));
+    }
+
+    void newClearsWhateverAutoClearSays()
+    {
+        FrmMain->Setup.AutoClear = false;
+        FrmMain->Lines->Add("a");
+        trigger("MnuNew");
+        QVERIFY(logText().isEmpty());
+        trigger("MnuNew");
+        QVERIFY(logText().isEmpty());
+    }
+
+    void savedReportIsItsCodePage936Bytes()
+    {
+        FrmMain->Lines->Add("粒子序号：0\r\n名称：未命名粒子\r\nX位置(m):0\r\n");
+        save(path("report.txt"));
+        // The same characters in code page 936, with CR LF.
+        const QByteArray expected = QByteArray::fromHex("c1a3d7d3d0f2bac5a3ba300d0a"
+                                                        "c3fbb3c6a3baceb4c3fcc3fbc1a3d7d30d0a"
+                                                        "58cebbd6c3286d293a300d0a"
+                                                        "0d0a");
+        QCOMPARE(readBytes(path("report.txt")), expected);
+
+        trigger("MnuNew");
+        open(path("report.txt"));
+        QCOMPARE(logText(), QStringLiteral("粒子序号：0\r\n名称：未命名粒子\r\nX位置(m):0\r\n\r\n"));
+    }
+
+    void nameTypedWithoutExtensionGetsTxt()
+    {
+        FrmMain->Lines->Add("x");
+        save(path("noext"));
+        QCOMPARE(readBytes(path("noext.txt")), QByteArray("x\r\n"));
+    }
+
+    void emptyLogSavesAnEmptyFile()
+    {
+        save(path("empty.txt"));
+        QCOMPARE(readBytes(path("empty.txt")), QByteArray());
+    }
+
+    void replacingAFileIsConfirmed()
+    {
+        writeBytes(path("old.txt"), "old");
+        FrmMain->Lines->Add("new");
+        bool confirmed = false;
+        choose(path("old.txt"), &confirmed);
+        trigger("MnuSave");
+        QVERIFY(confirmed);
+        QCOMPARE(readBytes(path("old.txt")), QByteArray("new\r\n"));
+    }
+
+    void cancellingChangesNothing()
+    {
+        FrmMain->Lines->Add("kept");
+        for (const char* item : {"MnuOpen", "MnuSave"}) {
+            driver->expect<QFileDialog>([](QFileDialog* d) { d->reject(); });
+            trigger(item);
+        }
+        QCOMPARE(logText(), QStringLiteral("kept\r\n"));
+    }
+
+    void opensEveryKindOfRecord_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("GB18030 with CR LF") << QByteArray::fromHex("c1a3d7d30d0a410d0a") << "粒子\r\nA\r\n";
+        QTest::newRow("UTF-8 without BOM") << QByteArray("粒子\r\nA") << "粒子\r\nA";
+        QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF粒子\nA\n") << "粒子\r\nA\r\n";
+        QTest::newRow("LF only") << QByteArray("a\nb\n\nc") << "a\r\nb\r\n\r\nc";
+        QTest::newRow("empty file") << QByteArray() << "";
+        QTest::newRow("name that is not .txt") << QByteArray("plain") << "plain";
+    }
+
+    void opensEveryKindOfRecord()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        writeBytes(path("in.dat"), bytes);
+        FrmMain->Lines->Add("replaced");
+        open(path("in.dat"));
+        QCOMPARE(logText(), text);
+    }
+
+    void characterOutside936SurvivesSaveAndOpen()
+    {
+        FrmMain->Lines->Add("名称：粒子😀€");
+        save(path("emoji.txt"));
+        trigger("MnuNew");
+        open(path("emoji.txt"));
+        QCOMPARE(logText(), QStringLiteral("名称：粒子😀€\r\n"));
+    }
+
+    void openErrors_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("missing file") << QStringLiteral("missing.txt");
+        QTest::newRow("directory") << QStringLiteral("folder");
+        QTest::newRow("over the size limit") << QStringLiteral("huge.txt");
+    }
+
+    void openErrors()
+    {
+        QFETCH(QString, file);
+        QDir(FDir.path()).mkpath(QStringLiteral("folder"));
+        {
+            QFile huge(FDir.filePath(QStringLiteral("huge.txt")));
+            QVERIFY(huge.open(QIODevice::WriteOnly));
+            huge.resize(qint64(MaxRecordBytes) + 1); // sparse: no real disk space
+        }
+        FrmMain->Lines->Add("kept");
+        const QString full = FDir.filePath(file);
+        DialogDriver::Shown box;
+        // The file dialog does not hand out a folder; the command gets that path directly.
+        if (file == QStringLiteral("folder")) {
+            driver->acknowledgeMessage(&box);
+            Guarded([&] { FrmMain->Lines->LoadFromFile(full.toStdString()); });
+        } else {
+            choose(full);
+            driver->acknowledgeMessage(&box);
+            trigger("MnuOpen");
+        }
+        QTRY_COMPARE(box.text, QStringLiteral("Cannot open file ") + full + '.');
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(logText(), QStringLiteral("kept\r\n"));
+    }
+
+    void failedSaveKeepsTheOldFile_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("into a missing folder") << QStringLiteral("nofolder/x.txt");
+        QTest::newRow("onto a folder") << QStringLiteral("afolder");
+    }
+
+    void failedSaveKeepsTheOldFile()
+    {
+        QFETCH(QString, target);
+        QDir(FDir.path()).mkpath(QStringLiteral("afolder"));
+        FrmMain->Lines->Add("text");
+        const QString full = FDir.filePath(target);
+        DialogDriver::Shown box;
+        driver->acknowledgeMessage(&box);
+        Guarded([&] { FrmMain->Lines->SaveToFile(full.toStdString()); });
+        QCOMPARE(box.text, QStringLiteral("Cannot create file ") + full + '.');
+        QVERIFY(QFileInfo(FDir.filePath(QStringLiteral("afolder"))).isDir());
+    }
+
+    void saveOnAReadOnlyFileSystemKeepsTheOldFile()
+    {
+        // Root ignores permissions, so a file system mounted read-only does the refusing.
+        const QString mountPoint = path("ro");
+        QDir().mkpath(mountPoint);
+        if (::mount("tmpfs", mountPoint.toLocal8Bit().constData(), "tmpfs", 0, "size=1m") != 0)
+            QSKIP("cannot mount a file system here");
+        const QString file = mountPoint + QStringLiteral("/old.txt");
+        writeBytes(file, "old record");
+        QVERIFY(::mount(nullptr, mountPoint.toLocal8Bit().constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0);
+        FrmMain->Lines->Add("new");
+        DialogDriver::Shown box;
+        driver->acknowledgeMessage(&box);
+        Guarded([&] { FrmMain->Lines->SaveToFile(file.toStdString()); });
+        QCOMPARE(box.text, QStringLiteral("Cannot create file ") + file + '.');
+        QCOMPARE(readBytes(file), QByteArray("old record"));
+        ::umount(mountPoint.toLocal8Bit().constData());
+    }
+};
+
+KALVORIA_TEST_MAIN(TestRecordFiles)
+#include "tst_recordfiles.moc"
