@@ -142,9 +142,15 @@ bool TryStrToFloat(const std::string& text, double& value)
         return false;
     // Already checked to be plain decimal, so strtod cannot read hex, inf or nan here.
     const std::string number(s);
-    const double v = strtod_l(number.c_str(), nullptr, CLocale());
-    if (std::isinf(v))
-        return false; // overflow: no result computed from it would mean anything
+    double v = strtod_l(number.c_str(), nullptr, CLocale());
+    if (std::isinf(v)) {
+        // The largest doubles print as 1.79769313486232E308, a hair above the
+        // largest double: that text must read back as what it shows.
+        const long double wide = strtold_l(number.c_str(), nullptr, CLocale());
+        if (std::fabs(wide) > 1.79769313486232e308L)
+            return false; // overflow: no result computed from it would mean anything
+        v = std::copysign(std::numeric_limits<double>::max(), v);
+    }
     value = v;
     return true;
 }

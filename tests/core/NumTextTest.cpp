@@ -145,13 +145,9 @@ TEST(FloatTextRoundTrip, ReadingPrintedTextPrintsTheSame)
         if (std::isfinite(v))
             values.push_back(v);
     }
-    values.insert(values.end(), {DBL_MIN, -DBL_MIN, 1.7976931348623e308, -1.79769313486231e308});
+    values.insert(values.end(), {DBL_MIN, -DBL_MIN, 1.7976931348623e308, -1.79769313486231e308, DBL_MAX, -DBL_MAX});
     for (double v : values) {
         const std::string text = FloatToStr(v);
-        // Left out: the few largest doubles print as 15 digits above the largest double,
-        // which reads back as an overflow.
-        if (text == "1.79769313486232E308" || text == "-1.79769313486232E308")
-            continue;
         double back = 0;
         ASSERT_TRUE(TryStrToFloat(text, back)) << text;
         ASSERT_EQ(FloatToStr(back), text);
@@ -203,7 +199,11 @@ INSTANTIATE_TEST_SUITE_P(Table, FloatParse,
                                            ParseCase{"-", std::nullopt}, ParseCase{"inf", std::nullopt},
                                            ParseCase{"INF", std::nullopt}, ParseCase{"-Infinity", std::nullopt},
                                            ParseCase{"nan", std::nullopt}, ParseCase{"NAN", std::nullopt},
-                                           ParseCase{"1e999", std::nullopt}, ParseCase{"-1e999", std::nullopt}));
+                                           ParseCase{"1e999", std::nullopt}, ParseCase{"-1e999", std::nullopt},
+                                           // The largest double as printed reads back; just above it overflows.
+                                           ParseCase{"1.79769313486232E308", DBL_MAX},
+                                           ParseCase{"-1.79769313486232E308", -DBL_MAX},
+                                           ParseCase{"1.79769313486233E308", std::nullopt}));
 
 TEST(FloatParseEdges, UnderflowAndNegativeZero)
 {
