@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -220,6 +221,13 @@ private slots:
 
     void helpFileMissing()
     {
+        // Looked for beside the executable, not in the working folder.
+        QTemporaryDir elsewhere;
+        QFile decoy(elsewhere.filePath(QStringLiteral("Kalvoria.chm")));
+        QVERIFY(decoy.open(QIODevice::WriteOnly));
+        decoy.close();
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(elsewhere.path());
         DialogDriver::Shown box;
         driver->acknowledgeMessage(&box);
         trigger("MnuContent");
@@ -229,6 +237,7 @@ private slots:
         QCOMPARE(box.title, QStringLiteral("系统提示"));
         QCOMPARE(box.icon, QMessageBox::Warning);
         QVERIFY(logText().isEmpty());
+        QDir::setCurrent(previous);
     }
 
     void aboutBox()
