@@ -148,38 +148,38 @@ T3DValueNum TCrystalNodes::CalcPairFg(std::int32_t Index1, std::int32_t Index2) 
     return CalcPairFg(Cells[Index1], Cells[Index2]);
 }
 
-std::int32_t TCrystalNodes::InitFqTemp(std::int32_t count)
+namespace {
+
+// Replaces a scratch array by count zeroed entries; the two families differ only in their array.
+std::int32_t InitScratch(std::unique_ptr<T3DValueNum[]>& entries, std::int32_t& entryCount, std::int32_t count)
 {
     if (count <= 0)
         return -2;
-    if (count > MaxTempCount)
+    if (count > TCrystalNodes::MaxTempCount)
         return -3;
-    if (FqTempCount != 0)
-        FreeFqTemp();
-    FqTemp = NewEntries(count);
-    if (!FqTemp)
+    if (entryCount != 0) {
+        entries.reset();
+        entryCount = 0;
+    }
+    entries = NewEntries(count);
+    if (!entries)
         return -1;
-    FqTempCount = count;
+    entryCount = count;
     for (std::int32_t i = 0; i < count; ++i)
-        ClearEntry(&FqTemp[i]);
-    return FqTempCount;
+        TCrystalNodes::ClearEntry(&entries[i]);
+    return entryCount;
+}
+
+} // namespace
+
+std::int32_t TCrystalNodes::InitFqTemp(std::int32_t count)
+{
+    return InitScratch(FqTemp, FqTempCount, count);
 }
 
 std::int32_t TCrystalNodes::InitFgTemp(std::int32_t count)
 {
-    if (count <= 0)
-        return -2;
-    if (count > MaxTempCount)
-        return -3;
-    if (FgTempCount != 0)
-        FreeFgTemp();
-    FgTemp = NewEntries(count);
-    if (!FgTemp)
-        return -1;
-    FgTempCount = count;
-    for (std::int32_t i = 0; i < count; ++i)
-        ClearEntry(&FgTemp[i]);
-    return FgTempCount;
+    return InitScratch(FgTemp, FgTempCount, count);
 }
 
 std::int32_t TCrystalNodes::ClearEntry(T3DValueNum* entry)
