@@ -168,8 +168,10 @@ void closeForm(QDialog* d, Close how)
 // Types into a form's edit; an empty commit string would leave the old text selected, so that is deleted.
 void type(QWidget* form, const char* name, const QString& text)
 {
-    if (!text.isEmpty())
-        return setEdit(form, name, text);
+    if (!text.isEmpty()) {
+        setEdit(form, name, text);
+        return;
+    }
     edit(form, name)->selectAll();
     QTest::keyClick(edit(form, name), Qt::Key_Delete);
 }
@@ -212,14 +214,15 @@ class TestCommands : public UiTest {
             for (QLabel* l : d->findChildren<QLabel*>())
                 if (l->buddy() && !l->isVisible())
                     s.hidden << l->objectName();
-            if (QWidget* f = QApplication::focusWidget())
+            // The form's own focus child: the application's focus waits for the window to be activated.
+            if (QWidget* f = d->focusWidget())
                 s.focus = f->objectName();
             s.caption = d->windowTitle();
             s.size = d->size();
             s.yesButton = d->findChild<QPushButton*>(QStringLiteral("BtnYes"))->geometry();
             FSeen << s;
-            for (const auto& [edit, text] : typed)
-                type(d, edit, text);
+            for (const auto& [field, text] : typed)
+                type(d, field, text);
             closeForm(d, how);
         });
     }
