@@ -167,7 +167,7 @@ inline QLineEdit* edit(QWidget* form, const char* name)
 inline void setEdit(QWidget* form, const char* name, const QString& text)
 {
     QLineEdit* e = edit(form, name);
-    e->selectAll();
+    e->clear(); // an empty commit string would leave a selection in place
     // Typed through input-method events: keyClicks cannot type Chinese or full-width text.
     QInputMethodEvent event;
     event.setCommitString(text);

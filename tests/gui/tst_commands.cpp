@@ -165,17 +165,6 @@ void closeForm(QDialog* d, Close how)
         d->done(0);
 }
 
-// Types into a form's edit; an empty commit string would leave the old text selected, so that is deleted.
-void type(QWidget* form, const char* name, const QString& text)
-{
-    if (!text.isEmpty()) {
-        setEdit(form, name, text);
-        return;
-    }
-    edit(form, name)->selectAll();
-    QTest::keyClick(edit(form, name), Qt::Key_Delete);
-}
-
 QDialog* form(const QString& name)
 {
     return FrmMain->findChild<QDialog*>(name);
@@ -222,7 +211,7 @@ class TestCommands : public UiTest {
             s.yesButton = d->findChild<QPushButton*>(QStringLiteral("BtnYes"))->geometry();
             FSeen << s;
             for (const auto& [field, text] : typed)
-                type(d, field, text);
+                setEdit(d, field, text);
             closeForm(d, how);
         });
     }
