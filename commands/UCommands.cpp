@@ -2,6 +2,8 @@
 
 #include "platform/UNumText.h"
 
+#include <algorithm>
+
 const char* const SizeTooSmallText = "设置的暂存量的数组大小过小，请重新输入！";
 const char* const SizeTooLargeText = "设置的暂存量的数组大小过大，请重新输入！";
 
@@ -47,6 +49,77 @@ void AddPairHeading(TCommandContext& c, std::int32_t index1, std::int32_t index2
 {
     c.Log.Add("计算的单元序号1：" + IntToStr(index1));
     c.Log.Add("计算的单元序号2：" + IntToStr(index2));
+}
+
+void Tell(const TCommandContext& c, const TComputedForces& forces)
+{
+    if (c.ForceObserver)
+        c.ForceObserver->ForcesComputed(forces);
+}
+
+void TellPair(const TCommandContext& c, TForceFamily family, std::int32_t index1, std::int32_t index2,
+              const T3DNum& force)
+{
+    TComputedForces forces;
+    forces.Family = family;
+    forces.Scope = TForceScope::Pair;
+    forces.Index1 = index1;
+    forces.Index2 = index2;
+    forces.Net = force;
+    Tell(c, forces);
+}
+
+// Passes the lattice's question on and keeps the answer: the observer learns which particle a total is for.
+class TKeptAnswer : public TInputBox {
+public:
+    explicit TKeptAnswer(TCommandContext& c) : FNodes(c.Nodes), FAsked(c.InputBox) { FNodes.InputBox = this; }
+    ~TKeptAnswer() override { FNodes.InputBox = &FAsked; }
+    TKeptAnswer(const TKeptAnswer&) = delete;
+    TKeptAnswer& operator=(const TKeptAnswer&) = delete;
+
+    std::string Ask(const std::string& caption, const std::string& prompt, const std::string& defaultText) override
+    {
+        Answer = FAsked.Ask(caption, prompt, defaultText);
+        return Answer;
+    }
+
+    std::string Answer;
+
+private:
+    TCrystalNodes& FNodes;
+    TInputBox& FAsked;
+};
+
+// The scratch array and sum that the per-particle report just printed.
+void TellCellTotal(const TCommandContext& c, TForceFamily family, const std::string& answer, const std::string& report)
+{
+    const bool electric = family == TForceFamily::Electric;
+    std::int32_t index = -1;
+    if (!c.ForceObserver || !TryStrToInt(answer, index) || !IndexInLattice(c, index)
+        || report == (electric ? FqFailedText : FgFailedText))
+        return;
+    const TCrystalNodes& n = c.Nodes;
+    TComputedForces forces;
+    forces.Family = family;
+    forces.Scope = TForceScope::ParticleTotal;
+    forces.Index1 = index;
+    forces.Net = electric ? n.SumFqTemp(n.CellCount) : n.SumFgTemp(n.FgTempCount);
+    const T3DValueNum* parts = electric ? n.FqTemp.get() : n.FgTemp.get();
+    const std::int32_t filled = electric ? n.CellCount : std::min(n.FgTempCount, n.CellCount);
+    forces.FromEach.assign(parts, parts + filled);
+    Tell(c, forces);
+}
+
+void TellAllTotals(const TCommandContext& c, TForceFamily family)
+{
+    const bool electric = family == TForceFamily::Electric;
+    const T3DValueNum* totals = electric ? c.Nodes.FqAll.get() : c.Nodes.FgAll.get();
+    const std::int32_t count = electric ? c.Nodes.FqAllCount : c.Nodes.FgAllCount;
+    TComputedForces forces;
+    forces.Family = family;
+    forces.Scope = TForceScope::AllTotals;
+    forces.OnEach.assign(totals, totals + count);
+    Tell(c, forces);
 }
 
 // Shows EditEpsr again however the dialog closes.
@@ -108,6 +181,7 @@ void CalcFq(TCommandContext& c)
     ClearIfAuto(c);
     AddPairHeading(c, index1, index2);
     c.Log.Add(result.FqTotalText());
+    TellPair(c, TForceFamily::Electric, index1, index2, result);
 }
 
 void CalcFg(TCommandContext& c)
@@ -130,6 +204,7 @@ void CalcFg(TCommandContext& c)
     ClearIfAuto(c);
     AddPairHeading(c, index1, index2);
     c.Log.Add(force.FgTotalText());
+    TellPair(c, TForceFamily::Gravity, index1, index2, force);
 }
 
 void InitFqCount(TCommandContext& c)
@@ -144,16 +219,22 @@ void InitTempGravCount(TCommandContext& c)
 
 void Single2TotalFq(TCommandContext& c)
 {
-    Report(c, [&] {
-        c.Nodes.InputBox = &c.InputBox;
-        return c.Nodes.CellTotalFqText();
-    });
+    TKeptAnswer asked(c);
+    std::string report;
+    Report(c, [&] { return report = c.Nodes.CellTotalFqText(); });
+    TellCellTotal(c, TForceFamily::Electric, asked.Answer, report);
 }
 
 void CalcTotalAllFq(TCommandContext& c)
 {
     // A failed computation is reported as such, not as a listing of forces never computed.
-    Report(c, [&] { return c.Nodes.CalcAllFq() < 0 ? std::string(FqFailedText) : c.Nodes.AllFqText(); });
+    bool computed = false;
+    Report(c, [&] {
+        computed = c.Nodes.CalcAllFq() >= 0;
+        return computed ? c.Nodes.AllFqText() : std::string(FqFailedText);
+    });
+    if (computed)
+        TellAllTotals(c, TForceFamily::Electric);
 }
 
 void ShowSepFq(TCommandContext& c)
@@ -163,15 +244,21 @@ void ShowSepFq(TCommandContext& c)
 
 void TotalFg(TCommandContext& c)
 {
-    Report(c, [&] {
-        c.Nodes.InputBox = &c.InputBox;
-        return c.Nodes.CellTotalFgText();
-    });
+    TKeptAnswer asked(c);
+    std::string report;
+    Report(c, [&] { return report = c.Nodes.CellTotalFgText(); });
+    TellCellTotal(c, TForceFamily::Gravity, asked.Answer, report);
 }
 
 void ToTalAllFg(TCommandContext& c)
 {
-    Report(c, [&] { return c.Nodes.CalcAllFg() < 0 ? std::string(FgFailedText) : c.Nodes.AllFgText(); });
+    bool computed = false;
+    Report(c, [&] {
+        computed = c.Nodes.CalcAllFg() >= 0;
+        return computed ? c.Nodes.AllFgText() : std::string(FgFailedText);
+    });
+    if (computed)
+        TellAllTotals(c, TForceFamily::Gravity);
 }
 
 void ShowAllTempFg(TCommandContext& c)

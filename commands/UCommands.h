@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commands/UForceObserver.h"
 #include "lattice/Ucrystalnodes.h"
 #include "model/Uunitcell.h"
 #include "platform/UResultLines.h"
@@ -25,6 +26,8 @@ struct TCommandContext {
     TForm& FrmSetupCrystal;
     TForm& FrmSetItem;
     TForm& FrmSet2CellIndex;
+    // Last, with a default, so a front end without a picture leaves it out.
+    TForceObserver* ForceObserver = nullptr;
 };
 
 // The calculation commands, one per menu item. Each reads its dialog or input

@@ -1,0 +1,259 @@
+#include "view/UCrystalPicture.h"
+
+#include "lattice/Ucrystalnodes.h"
+#include "model/Uunitcell.h"
+#include "platform/UNumText.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr std::int32_t CornerCount = 8;
+constexpr double DegToRad = 3.141592653589793 / 180;
+
+T3DNum Vec(double x, double y, double z)
+{
+    T3DNum v;
+    v.Set(x, y, z);
+    return v;
+}
+
+bool Finite(const T3DNum& v)
+{
+    return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z);
+}
+
+// An edge drawn as a part of the longest one, in its own direction.
+double DrawnEdge(double edge, double longest)
+{
+    const double direction = std::signbit(edge) ? -1 : 1;
+    // Nothing to measure against (all edges 0): a cube, so that the particles stay apart.
+    if (!std::isfinite(edge) || !(longest > 0))
+        return direction;
+    return direction * std::max(std::fabs(edge) / longest, CrystalPicture::MinEdge);
+}
+
+// The corners of the drawn box, centred on the origin.
+class TDrawnBox {
+public:
+    explicit TDrawnBox(const TCellBox& box)
+    {
+        double longest = 0;
+        for (double e : {box.A, box.B, box.C})
+            if (std::isfinite(e))
+                longest = std::max(longest, std::fabs(e));
+        FEdge = Vec(DrawnEdge(box.A, longest), DrawnEdge(box.B, longest), DrawnEdge(box.C, longest));
+    }
+
+    T3DNum Corner(std::int32_t n) const
+    {
+        const auto at = [](bool far, double edge) { return (far ? 0.5 : -0.5) * edge; };
+        return Vec(at(n & 4, FEdge.X), at(n & 2, FEdge.Y), at(n & 1, FEdge.Z));
+    }
+
+private:
+    T3DNum FEdge;
+};
+
+struct TAxis {
+    std::int32_t Bit;
+    const char* Name;
+    double TCellBox::*Edge;
+};
+const TAxis Axes[] = {{4, "a", &TCellBox::A}, {2, "b", &TCellBox::B}, {1, "c", &TCellBox::C}};
+
+TPoint2 Mid(const TPoint2& p, const TPoint2& q)
+{
+    return {(p.X + q.X) / 2, (p.Y + q.Y) / 2};
+}
+
+double Norm(const TPoint2& p)
+{
+    return std::hypot(p.X, p.Y);
+}
+
+// Of the four edges along one axis, the one farthest out of the picture, the nearer one on a tie.
+TPictureLabel EdgeLabel(const TDrawnBox& drawn, const TAxis& axis, double length, const TViewAngles& view)
+{
+    TPictureLabel label;
+    double bestDistance = -1, bestDepth = 0;
+    for (std::int32_t n = 0; n < CornerCount; ++n) {
+        if (n & axis.Bit)
+            continue;
+        const T3DNum p = drawn.Corner(n), q = drawn.Corner(n | axis.Bit);
+        const TPoint2 mid = Mid(Project(p, view), Project(q, view));
+        const double distance = Norm(mid);
+        const double depth = Depth(p, view) + Depth(q, view);
+        if (distance > bestDistance + 1e-9 || (distance > bestDistance - 1e-9 && depth < bestDepth)) {
+            bestDistance = distance;
+            bestDepth = depth;
+            label.At = mid;
+        }
+    }
+    label.Away = bestDistance > 1e-9 ? TPoint2{label.At.X / bestDistance, label.At.Y / bestDistance} : TPoint2{0, -1};
+    label.Text = std::string(axis.Name) + " = " + FloatToStr(length) + " m";
+    return label;
+}
+
+struct TForceOn {
+    std::int32_t Particle;
+    T3DNum Force;
+    bool Bold;
+};
+
+// The vectors to draw, in drawing order: contributions before the total they make up.
+std::vector<TForceOn> ForcesShown(const TComputedForces& f)
+{
+    std::vector<TForceOn> shown;
+    switch (f.Scope) {
+    case TForceScope::Pair:
+        shown.push_back({f.Index1, f.Net, true});
+        break;
+    case TForceScope::ParticleTotal:
+        for (const T3DNum& part : f.FromEach)
+            shown.push_back({f.Index1, part, false});
+        shown.push_back({f.Index1, f.Net, true});
+        break;
+    case TForceScope::AllTotals:
+        for (std::size_t i = 0; i < f.OnEach.size(); ++i)
+            shown.push_back({static_cast<std::int32_t>(i), f.OnEach[i], true});
+        break;
+    }
+    // Zero forces have no direction to draw; a particle outside the box has no place.
+    shown.erase(std::remove_if(shown.begin(), shown.end(),
+                               [](const TForceOn& s) {
+                                   return s.Particle < 0 || s.Particle >= CornerCount || !Finite(s.Force)
+                                          || (s.Force.X == 0 && s.Force.Y == 0 && s.Force.Z == 0);
+                               }),
+                shown.end());
+    return shown;
+}
+
+void AddArrows(TCrystalPicture& picture, const TDrawnBox& drawn, const TComputedForces& forces,
+               const TViewAngles& view)
+{
+    const std::vector<TForceOn> shown = ForcesShown(forces);
+    // Divided by the largest component first: the magnitudes of huge or tiny forces neither overflow nor underflow.
+    double largestComponent = 0;
+    for (const TForceOn& s : shown)
+        largestComponent = std::max({largestComponent, std::fabs(s.Force.X), std::fabs(s.Force.Y), std::fabs(s.Force.Z)});
+    if (shown.empty())
+        return;
+    std::vector<T3DNum> unit;
+    double largest = 0;
+    for (const TForceOn& s : shown) {
+        unit.push_back(Vec(s.Force.X / largestComponent, s.Force.Y / largestComponent, s.Force.Z / largestComponent));
+        largest = std::max(largest, unit.back().Length());
+    }
+    const double scale = CrystalPicture::MaxArrow / largest;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const T3DNum from = drawn.Corner(shown[i].Particle);
+        const T3DNum arrow = Vec(unit[i].X * scale, unit[i].Y * scale, unit[i].Z * scale);
+        TPictureArrow a;
+        a.Particle = shown[i].Particle;
+        a.From = Project(from, view);
+        a.To = Project(Vec(from.X + arrow.X, from.Y + arrow.Y, from.Z + arrow.Z), view);
+        a.Length = arrow.Length();
+        a.Family = forces.Family;
+        a.Bold = shown[i].Bold;
+        picture.Arrows.push_back(a);
+    }
+    picture.Largest = largest * largestComponent;
+    picture.LargestText = "最大 " + FloatToStr(picture.Largest) + " N";
+}
+
+void Include(TCrystalPicture& picture, const TPoint2& p, bool& first)
+{
+    if (first) {
+        picture.Min = picture.Max = p;
+        first = false;
+        return;
+    }
+    picture.Min = {std::min(picture.Min.X, p.X), std::min(picture.Min.Y, p.Y)};
+    picture.Max = {std::max(picture.Max.X, p.X), std::max(picture.Max.Y, p.Y)};
+}
+
+} // namespace
+
+void TViewAngles::Rotate(double turn, double tilt)
+{
+    if (std::isfinite(turn))
+        Turn = std::fmod(std::fmod(Turn + turn, 360) + 360, 360);
+    if (std::isfinite(tilt))
+        Tilt = std::clamp(Tilt + tilt, -90.0, 90.0);
+}
+
+TPoint2 Project(const T3DNum& v, const TViewAngles& view)
+{
+    const double t = view.Turn * DegToRad, e = view.Tilt * DegToRad;
+    const double away = v.X * std::sin(t) + v.Y * std::cos(t);
+    return {v.X * std::cos(t) - v.Y * std::sin(t), v.Z * std::cos(e) + away * std::sin(e)};
+}
+
+double Depth(const T3DNum& v, const TViewAngles& view)
+{
+    const double t = view.Turn * DegToRad, e = view.Tilt * DegToRad;
+    const double away = v.X * std::sin(t) + v.Y * std::cos(t);
+    return away * std::cos(e) - v.Z * std::sin(e);
+}
+
+bool operator==(const TCellBox& l, const TCellBox& r)
+{
+    return l.A == r.A && l.B == r.B && l.C == r.C && l.Lattice == r.Lattice;
+}
+
+bool operator!=(const TCellBox& l, const TCellBox& r)
+{
+    return !(l == r);
+}
+
+TCellBox CellBoxOf(const TCrystalNodes& nodes, const TUnitCell& templ)
+{
+    // Every particle of the lattice carries the edges it was built with.
+    if (nodes.Cells && nodes.CellCount == CornerCount)
+        return {nodes.Cells[0].A, nodes.Cells[0].B, nodes.Cells[0].C, true};
+    return {templ.A, templ.B, templ.C, false};
+}
+
+std::string ForceFamilyName(TForceFamily family)
+{
+    return family == TForceFamily::Electric ? "电磁力" : "引力";
+}
+
+TCrystalPicture DrawCrystal(const TCellBox& box, const TComputedForces* forces, const TViewAngles& view)
+{
+    TCrystalPicture picture;
+    const TDrawnBox drawn(box);
+    for (const TAxis& axis : Axes)
+        for (std::int32_t n = 0; n < CornerCount; ++n)
+            if (!(n & axis.Bit))
+                picture.Edges.push_back(
+                    {Project(drawn.Corner(n), view), Project(drawn.Corner(n | axis.Bit), view), !box.Lattice});
+    for (const TAxis& axis : Axes)
+        picture.Labels.push_back(EdgeLabel(drawn, axis, box.*axis.Edge, view));
+
+    if (box.Lattice) {
+        for (std::int32_t n = 0; n < CornerCount; ++n) {
+            const bool source = forces && forces->Scope == TForceScope::Pair && forces->Index2 == n;
+            picture.Particles.push_back({n, Project(drawn.Corner(n), view), Depth(drawn.Corner(n), view), source});
+        }
+        std::stable_sort(picture.Particles.begin(), picture.Particles.end(),
+                         [](const TPictureParticle& l, const TPictureParticle& r) { return l.Depth > r.Depth; });
+        if (forces)
+            AddArrows(picture, drawn, *forces, view);
+    } else {
+        picture.Note = "虚线：设置的晶胞，尚未计算晶格位置";
+    }
+
+    bool first = true;
+    for (const TPictureEdge& e : picture.Edges) {
+        Include(picture, e.From, first);
+        Include(picture, e.To, first);
+    }
+    for (const TPictureLabel& l : picture.Labels)
+        Include(picture, l.At, first);
+    for (const TPictureArrow& a : picture.Arrows)
+        Include(picture, a.To, first);
+    return picture;
+}
