@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <locale.h>
 
@@ -74,58 +75,27 @@ std::string FloatToStr(double value)
     if (value == 0)
         return "0";
 
-    // 15 significant digits, correctly rounded: d.dddddddddddddde[+-]x
-    char sci[40];
-    auto res = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 14);
-    std::string_view s(sci, static_cast<std::size_t>(res.ptr - sci));
-
-    const bool negative = s.front() == '-';
-    if (negative)
-        s.remove_prefix(1);
-    const std::size_t ePos = s.find('e');
-    int exponent = 0;
-    std::from_chars(s.data() + ePos + (s[ePos + 1] == '+' ? 2 : 1), s.data() + s.size(), exponent);
-
-    char digits[16];
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < ePos; ++i)
-        if (s[i] != '.')
-            digits[n++] = s[i];
-    while (n > 1 && digits[n - 1] == '0')
-        --n;
-
-    std::string out;
-    out.reserve(24);
-    if (negative)
-        out += '-';
-    if (exponent >= -4 && exponent < 15) {
-        if (exponent < 0) {
-            out += "0.";
-            out.append(static_cast<std::size_t>(-exponent - 1), '0');
-            out.append(digits, n);
-        } else {
-            const std::size_t intDigits = static_cast<std::size_t>(exponent) + 1;
-            if (n <= intDigits) {
-                out.append(digits, n);
-                out.append(intDigits - n, '0');
-            } else {
-                out.append(digits, intDigits);
-                out += '.';
-                out.append(digits + intDigits, n - intDigits);
-            }
-        }
-    } else {
-        out += digits[0];
-        if (n > 1) {
-            out += '.';
-            out.append(digits + 1, n - 1);
-        }
-        out += 'E';
-        char expText[8];
-        auto er = std::to_chars(expText, expText + sizeof expText, exponent);
-        out.append(expText, er.ptr);
+    // %g with 15 digits already rounds, drops trailing zeros and picks the same
+    // notation; only its exponent ("e-08", "e+300") is written differently here.
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    char* end = res.ptr;
+    if (char* e = static_cast<char*>(std::memchr(buf, 'e', static_cast<std::size_t>(end - buf)))) {
+        // Rewritten in place: one allocation for the finished text.
+        *e = 'E';
+        char* to = e + 1;
+        const char* from = to;
+        if (*from == '-')
+            *to++ = *from++;
+        else if (*from == '+')
+            ++from;
+        while (from + 1 < end && *from == '0')
+            ++from;
+        while (from < end)
+            *to++ = *from++;
+        end = to;
     }
-    return out;
+    return std::string(buf, static_cast<std::size_t>(end - buf));
 }
 
 std::string IntToStr(std::int64_t value)
