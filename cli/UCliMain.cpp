@@ -335,7 +335,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     try {
         const std::string text = s.Log.Text();
         if (gb18030) {
-            const std::string bytes = EncodeRecord(text);
+            const std::string bytes = RecordBytes(text);
             out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         } else {
             out.write(text.data(), static_cast<std::streamsize>(text.size()));

@@ -140,6 +140,14 @@ std::string DecodeRecord(std::string_view bytes)
     return Convert(bytes, "UTF-8", "GB18030", Replacement);
 }
 
+std::string RecordBytes(std::string_view utf8)
+{
+    std::string bytes = EncodeRecord(utf8);
+    if (DecodeRecord(bytes) != utf8)
+        bytes = "\xEF\xBB\xBF" + std::string(utf8);
+    return bytes;
+}
+
 std::string ReadRecordFile(const std::string& path, std::size_t maxBytes)
 {
     const auto fail = [&] { return EInOutError("Cannot open file " + path); };

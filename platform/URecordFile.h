@@ -15,6 +15,10 @@ std::string EncodeRecord(std::string_view utf8);
 // anything else as GB18030; undecodable bytes become U+FFFD.
 std::string DecodeRecord(std::string_view bytes);
 bool IsValidUtf8(std::string_view bytes);
+// The bytes a record file holds for a UTF-8 text: its GB18030 bytes, unless those
+// would read back as another text (GB18030 bytes can also be valid UTF-8: "摹" is
+// C4 A1, which UTF-8 reads as "ġ"); such a text is written as UTF-8 with a byte-order mark.
+std::string RecordBytes(std::string_view utf8);
 
 // Throw EInOutError "Cannot open file %s".
 std::string ReadRecordFile(const std::string& path, std::size_t maxBytes = MaxRecordBytes);

@@ -28,7 +28,7 @@ void TLines::LoadFromFile(const std::string& path)
 
 void TLines::SaveToFile(const std::string& path) const
 {
-    WriteFileAtomic(path, EncodeRecord(Text()));
+    WriteFileAtomic(path, RecordBytes(Text()));
 }
 
 void TStringLines::Clear()

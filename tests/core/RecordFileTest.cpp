@@ -119,6 +119,20 @@ TEST(RecordEncoding, CharactersBeyondCodePage936Survive)
     EXPECT_EQ(DecodeRecord(bytes), text);
 }
 
+// GB18030 bytes that are valid UTF-8 too would open as other characters ("廿" is D8 A5, "إ" in
+// UTF-8); such texts are saved as UTF-8 with a byte-order mark, everything else stays GB18030.
+TEST(RecordEncoding, EveryTextOpensAsSaved)
+{
+    for (const std::string text : {"廿", "摹\r\n", "x廿摹y\r\n", "ġ", "粒子😀", "plain\r\n", ""}) {
+        SCOPED_TRACE(text);
+        const std::string bytes = RecordBytes(text);
+        EXPECT_EQ(DecodeRecord(bytes), text);
+        const bool gbLooksLikeUtf8 = IsValidUtf8(EncodeRecord(text)) && EncodeRecord(text) != text;
+        EXPECT_EQ(bytes, gbLooksLikeUtf8 ? "\xEF\xBB\xBF" + text : EncodeRecord(text));
+    }
+    EXPECT_EQ(RecordBytes(SampleReport()), Cp936(SampleReport()));
+}
+
 TEST(RecordEncoding, Utf8IsReadAsUtf8)
 {
     EXPECT_EQ(DecodeRecord("\xEF\xBB\xBF粒子\r\n"), "粒子\r\n");
@@ -180,6 +194,16 @@ TEST_F(TempDir, SaveAndOpenKeepTheText)
     opened.SetText("旧的");
     opened.LoadFromFile(path);
     EXPECT_EQ(opened.Text(), log.Text());
+}
+
+TEST_F(TempDir, SaveAndOpenKeepATextWhoseGb18030BytesLookLikeUtf8)
+{
+    TStringLines log;
+    log.Add("廿");
+    log.SaveToFile(Path("twenty.txt"));
+    TStringLines opened;
+    opened.LoadFromFile(Path("twenty.txt"));
+    EXPECT_EQ(opened.Text(), "廿\r\n");
 }
 
 TEST_F(TempDir, SavingAnEmptyLogMakesAnEmptyFile)
