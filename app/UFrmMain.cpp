@@ -1,6 +1,7 @@
 #include "app/UFrmMain.h"
 
 #include "app/UAboutBox.h"
+#include "app/UCrystalView.h"
 #include "app/UIcons.h"
 #include "app/UKalvoria.h"
 #include "dialogs/UFrmSetItem.h"
@@ -8,6 +9,7 @@
 #include "dialogs/USet2CellIndex.h"
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
@@ -35,6 +37,7 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent)
     createToolBar();
     createStatusBar();
     createFileDialogs();
+    createCrystalView();
 
     InputBoxService = std::make_unique<TQtInputBox>(this);
     MessageBoxService = std::make_unique<TQtMessageBox>(this);
@@ -199,14 +202,27 @@ void TFrmMain::createFileDialogs()
     }
 }
 
+void TFrmMain::createCrystalView()
+{
+    CrystalDock = new QDockWidget(QStringLiteral("晶胞视图"), this);
+    CrystalDock->setObjectName(QStringLiteral("CrystalDock"));
+    CrystalView = new TCrystalView(CrystalDock);
+    CrystalDock->setWidget(CrystalView);
+    addDockWidget(Qt::RightDockWidgetArea, CrystalDock);
+    CrystalView->ShowCell(CellBoxOf(Nodes, CrystalCell));
+}
+
 void TFrmMain::runCommand(void (*command)(TCommandContext&))
 {
     Guarded([&] {
         TQtForm setupCrystal(FrmSetupCrystal), setItem(FrmSetItem), set2CellIndex(FrmSet2CellIndex);
         TCommandContext context{Setup,          CrystalCell,        Nodes,        Epsr,    *Lines,
-                                *InputBoxService, *MessageBoxService, setupCrystal, setItem, set2CellIndex};
+                                *InputBoxService, *MessageBoxService, setupCrystal, setItem, set2CellIndex,
+                                CrystalView};
         command(context);
     });
+    // Also after a failed command: the set-up form stores its fields one by one.
+    CrystalView->ShowCell(CellBoxOf(Nodes, CrystalCell));
 }
 
 void TFrmMain::MnuNewClick()

@@ -5,7 +5,8 @@
 //   -> Commands::Single2TotalFq (commands/, shared with kalvoria-cli)
 //   -> TCrystalNodes::CellTotalFqText (lattice/, asks the index through TInputBox)
 //   -> CalcCellFq / SumFqTemp -> T3DValueNum::FqTotalText (model/)
-//   -> clear when AutoClear, then TLines::Add on the result log (ResultEdit).
+//   -> clear when AutoClear, then TLines::Add on the result log (ResultEdit)
+//   -> the vectors to CrystalView (app/UCrystalView, drawn by view/UCrystalPicture).
 
 #include "commands/UCommands.h"
 #include "platform/UQtResultLines.h"
@@ -16,11 +17,13 @@
 #include <memory>
 
 class QAction;
+class QDockWidget;
 class QFileDialog;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QToolBar;
+class TCrystalView;
 
 class TFrmMain : public QMainWindow {
     Q_OBJECT
@@ -38,6 +41,9 @@ public:
     QToolBar* ToolBar = nullptr;
     QFileDialog* OpenDlg = nullptr;
     QFileDialog* SaveDlg = nullptr;
+    // The picture of the cell and the last forces, docked on the right.
+    QDockWidget* CrystalDock = nullptr;
+    TCrystalView* CrystalView = nullptr;
 
     // The services the commands ask; real dialogs unless a test puts others here.
     std::unique_ptr<TInputBox> InputBoxService;
@@ -79,6 +85,7 @@ private:
     void createToolBar();
     void createStatusBar();
     void createFileDialogs();
+    void createCrystalView();
 
     QAction* addItem(QMenu* menu, const char* name, const QString& caption, const QIcon& icon,
                      void (TFrmMain::*handler)());

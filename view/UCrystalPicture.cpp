@@ -160,7 +160,29 @@ void AddArrows(TCrystalPicture& picture, const TDrawnBox& drawn, const TComputed
         picture.Arrows.push_back(a);
     }
     picture.Largest = largest * largestComponent;
-    picture.LargestText = "最大 " + FloatToStr(picture.Largest) + " N";
+    picture.LargestText = "最大力：" + FloatToStr(picture.Largest) + " N";
+}
+
+TPoint2 Unit(const TPoint2& p, const TPoint2& otherwise)
+{
+    const double n = Norm(p);
+    return n > 1e-9 ? TPoint2{p.X / n, p.Y / n} : otherwise;
+}
+
+// Out of the box, pushed off the arrows that start at the particle so that they do not cover its number.
+void PlaceNumbers(TCrystalPicture& picture)
+{
+    for (TPictureParticle& p : picture.Particles) {
+        const TPoint2 out = Unit(p.At, {0.7071, 0.7071});
+        TPoint2 away = out;
+        for (const TPictureArrow& a : picture.Arrows) {
+            if (a.Particle != p.Index)
+                continue;
+            const TPoint2 along = Unit({a.To.X - a.From.X, a.To.Y - a.From.Y}, {0, 0});
+            away = {away.X - 1.2 * along.X, away.Y - 1.2 * along.Y};
+        }
+        p.Away = Unit(away, {-out.Y, out.X});
+    }
 }
 
 void Include(TCrystalPicture& picture, const TPoint2& p, bool& first)
@@ -236,12 +258,13 @@ TCrystalPicture DrawCrystal(const TCellBox& box, const TComputedForces* forces, 
     if (box.Lattice) {
         for (std::int32_t n = 0; n < CornerCount; ++n) {
             const bool source = forces && forces->Scope == TForceScope::Pair && forces->Index2 == n;
-            picture.Particles.push_back({n, Project(drawn.Corner(n), view), Depth(drawn.Corner(n), view), source});
+            picture.Particles.push_back({n, Project(drawn.Corner(n), view), {}, Depth(drawn.Corner(n), view), source});
         }
         std::stable_sort(picture.Particles.begin(), picture.Particles.end(),
                          [](const TPictureParticle& l, const TPictureParticle& r) { return l.Depth > r.Depth; });
         if (forces)
             AddArrows(picture, drawn, *forces, view);
+        PlaceNumbers(picture);
     } else {
         picture.Note = "虚线：设置的晶胞，尚未计算晶格位置";
     }

@@ -28,7 +28,7 @@ struct TPoint2 {
 
 // Degrees. The box turns about its vertical edge c, then tilts towards the viewer.
 struct TViewAngles {
-    static constexpr double DefaultTurn = 240;
+    static constexpr double DefaultTurn = 330;
     static constexpr double DefaultTilt = 25;
     double Turn = DefaultTurn;
     double Tilt = DefaultTilt;
@@ -61,6 +61,8 @@ struct TPictureEdge {
 struct TPictureParticle {
     std::int32_t Index = 0;
     TPoint2 At;
+    // Where its number goes: out of the box, turned away from its arrows.
+    TPoint2 Away;
     double Depth = 0;
     bool Highlighted = false;
 };
@@ -87,7 +89,7 @@ struct TCrystalPicture {
     std::vector<TPictureLabel> Labels;
     std::vector<TPictureArrow> Arrows;       // thin ones first
     double Largest = 0;                      // newtons; 0 without arrows
-    std::string LargestText;                 // "最大 <number> N"
+    std::string LargestText;                 // "最大力：<number> N"
     std::string Note;                        // said when there is no lattice
     TPoint2 Min, Max;                        // everything drawn lies inside
 };

@@ -246,7 +246,7 @@ TEST_P(ArrowScale, LongestArrowHasTheFixedLengthAndTheRestInProportion)
     const double largest = *std::max_element(magnitudes.begin(), magnitudes.end());
     // Loose enough for forces below the normal range, which carry fewer digits.
     EXPECT_TRUE(NearRel(p.Largest, largest, 1e-9));
-    EXPECT_EQ(p.LargestText, "最大 " + FloatToStr(p.Largest) + " N");
+    EXPECT_EQ(p.LargestText, "最大力：" + FloatToStr(p.Largest) + " N");
     double longest = 0;
     for (std::size_t i = 0; i < p.Arrows.size(); ++i) {
         EXPECT_TRUE(NearRel(p.Arrows[i].Length, CrystalPicture::MaxArrow * magnitudes[i] / largest, 1e-9)) << i;

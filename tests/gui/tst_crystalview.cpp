@@ -1,0 +1,268 @@
+// The crystal view beside the log: its dock, its pictures after each kind of command, turning and export.
+
+#include "UiTestFixture.h"
+
+#include "app/UCrystalView.h"
+
+#include <QAbstractButton>
+#include <QContextMenuEvent>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QToolBar>
+
+class TestCrystalView;
+// Runs one command through the menu with its dialog answered.
+using Step = std::function<void(TestCrystalView&)>;
+Q_DECLARE_METATYPE(Step)
+
+namespace {
+
+TCrystalView* view()
+{
+    return FrmMain->CrystalView;
+}
+
+QImage shot()
+{
+    return view()->grab().toImage();
+}
+
+// The background alone, as a view with nothing drawn would look.
+QImage blankLike(const QImage& image)
+{
+    QImage blank(image.size(), image.format());
+    blank.fill(Qt::white);
+    return blank;
+}
+
+// Right-clicks the widget and returns the context menu that opened.
+QMenu* contextMenuOf(QWidget* widget, const QPoint& at)
+{
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &event);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+} // namespace
+
+class TestCrystalView : public UiTest {
+    Q_OBJECT
+
+public:
+    void pair(const char* item, int index1, int index2)
+    {
+        driver->expectForm(QStringLiteral("FrmSet2CellIndex"), [=](QDialog* d) {
+            setEdit(d, "EditIndex1", QString::number(index1));
+            setEdit(d, "EditIndex2", QString::number(index2));
+            click(d, "BtnYes");
+        });
+        trigger(item);
+    }
+
+    void total(const char* item, int index)
+    {
+        driver->answerInputBox(QString::number(index));
+        trigger(item);
+    }
+
+    void buildLattice()
+    {
+        trigger("MnuCalcSingleCrystalPosition");
+        QCOMPARE(FrmMain->Nodes.CellCount, 8);
+        QCOMPARE(FrmMain->Nodes.InitFqTemp(8), 8);
+        QCOMPARE(FrmMain->Nodes.InitFgTemp(8), 8);
+    }
+
+private slots:
+    void init()
+    {
+        UiTest::init();
+        FrmMain->show();
+    }
+
+    void cleanup()
+    {
+        FrmMain->hide();
+        UiTest::cleanup();
+    }
+
+    void dockBesideTheLog()
+    {
+        QDockWidget* dock = FrmMain->CrystalDock;
+        QCOMPARE(dock->windowTitle(), QStringLiteral("晶胞视图"));
+        QCOMPARE(FrmMain->dockWidgetArea(dock), Qt::RightDockWidgetArea);
+        QCOMPARE(dock->widget(), view());
+        QCOMPARE(FrmMain->centralWidget(), FrmMain->ResultEdit);
+        QVERIFY(dock->isVisible());
+
+        auto* closeButton = dock->findChild<QAbstractButton*>(QStringLiteral("qt_dockwidget_closebutton"));
+        QVERIFY(closeButton && closeButton->isVisible());
+        closeButton->click();
+        QVERIFY(!dock->isVisible());
+
+        // The tool bar's context menu names the view; choosing it brings the dock back.
+        QToolBar* bar = FrmMain->ToolBar;
+        QMenu* menu = contextMenuOf(bar, QPoint(bar->width() - 4, bar->height() / 2));
+        QVERIFY(menu);
+        QAction* item = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == QStringLiteral("晶胞视图"))
+                item = a;
+        QVERIFY(item && item->isCheckable() && !item->isChecked());
+        item->trigger();
+        menu->close();
+        QVERIFY(dock->isVisible());
+        QCOMPARE(FrmMain->dockWidgetArea(dock), Qt::RightDockWidgetArea);
+    }
+
+    void renderAfterEachCommand_data()
+    {
+        QTest::addColumn<Step>("first");
+        QTest::addColumn<int>("arrows");
+        QTest::addColumn<Step>("second");
+        const auto pair = [](const char* item, int i1, int i2) { return Step([=](TestCrystalView& t) { t.pair(item, i1, i2); }); };
+        const auto total = [](const char* item, int i) { return Step([=](TestCrystalView& t) { t.total(item, i); }); };
+        const auto all = [](const char* item) { return Step([=](TestCrystalView&) { trigger(item); }); };
+        QTest::newRow("electric pair, then another pair") << pair("MnuCalcFq", 0, 7) << 1 << pair("MnuCalcFq", 0, 3);
+        QTest::newRow("gravity pair, then another pair") << pair("MnuCalcFg", 1, 6) << 1 << pair("MnuCalcFg", 1, 2);
+        // Seven parts and their total.
+        QTest::newRow("electric total on one particle, then on another")
+            << total("MnuSingle2TotalFq", 0) << 8 << total("MnuSingle2TotalFq", 5);
+        QTest::newRow("gravity total on one particle, then on another")
+            << total("MnuTotalFg", 2) << 8 << total("MnuTotalFg", 7);
+        QTest::newRow("electric totals of all, then gravity") << all("MnuCalcTotalAllFq") << 8 << all("MnuToTalAllFg");
+        QTest::newRow("gravity totals of all, then a pair") << all("MnuToTalAllFg") << 8 << pair("MnuCalcFg", 0, 7);
+    }
+
+    void renderAfterEachCommand()
+    {
+        QFETCH(Step, first);
+        QFETCH(int, arrows);
+        QFETCH(Step, second);
+        const QImage templateBox = shot();
+        const QImage blank = blankLike(templateBox);
+        QVERIFY(templateBox != blank);
+
+        buildLattice();
+        const QImage lattice = shot();
+        QVERIFY(lattice != templateBox);
+        QVERIFY(view()->Picture().Arrows.empty());
+
+        first(*this);
+        const QImage forces = shot();
+        QCOMPARE(int(view()->Picture().Arrows.size()), arrows);
+        QVERIFY(forces != lattice);
+        QVERIFY(forces != blank);
+
+        second(*this);
+        const QImage changed = shot();
+        QVERIFY(!view()->Picture().Arrows.empty());
+        QVERIFY(changed != forces);
+        QVERIFY(changed != blank);
+    }
+
+    void forcesLeaveWithTheirBox()
+    {
+        buildLattice();
+        trigger("MnuCalcTotalAllFq");
+        QCOMPARE(view()->Picture().Arrows.size(), 8u);
+        // Rebuilt alike: the forces still hold.
+        trigger("MnuCalcSingleCrystalPosition");
+        QCOMPARE(view()->Picture().Arrows.size(), 8u);
+        FrmMain->CrystalCell.C = 3e-8;
+        trigger("MnuCalcSingleCrystalPosition");
+        QVERIFY(view()->Picture().Arrows.empty());
+    }
+
+    void dragTurnsAndDoubleClickReturns()
+    {
+        buildLattice();
+        trigger("MnuCalcTotalAllFq");
+        const QImage before = shot();
+        const QPoint from = view()->rect().center();
+        const QPoint to = from + QPoint(40, 24);
+        QTest::mousePress(view(), Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), view()->mapToGlobal(QPointF(to)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view(), &move);
+        QTest::mouseRelease(view(), Qt::LeftButton, {}, to);
+        QCOMPARE(view()->View().Turn, TViewAngles::DefaultTurn + 20);
+        QCOMPARE(view()->View().Tilt, TViewAngles::DefaultTilt + 12);
+        QVERIFY(shot() != before);
+
+        QTest::mouseDClick(view(), Qt::LeftButton, {}, to);
+        QCOMPARE(view()->View().Turn, TViewAngles::DefaultTurn);
+        QCOMPARE(view()->View().Tilt, TViewAngles::DefaultTilt);
+        QCOMPARE(shot(), before);
+    }
+
+    void contextMenuOffersBothFormats()
+    {
+        QMenu* menu = contextMenuOf(view(), view()->rect().center());
+        QVERIFY(menu);
+        QCOMPARE(menu->actions(), QList<QAction*>({view()->ExportPngAction, view()->ExportSvgAction}));
+        menu->close();
+    }
+
+    void exportThroughTheFileDialog_data()
+    {
+        QTest::addColumn<bool>("svg");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("PNG") << false << "cell.png" << "";
+        QTest::newRow("SVG") << true << "cell.svg" << "";
+        QTest::newRow("PNG into a missing folder") << false << "missing/cell.png" << "Cannot create file %1.";
+        QTest::newRow("SVG into a missing folder") << true << "missing/cell.svg" << "Cannot create file %1.";
+    }
+
+    void exportThroughTheFileDialog()
+    {
+        QFETCH(bool, svg);
+        QFETCH(QString, file);
+        QFETCH(QString, error);
+        buildLattice();
+        trigger("MnuCalcTotalAllFq");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(file);
+        QString filter, suffix;
+        driver->expect<QFileDialog>(
+            [&](QFileDialog* d) {
+                filter = d->selectedNameFilter();
+                suffix = d->defaultSuffix();
+                // Typed into the name field, as a user would.
+                d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
+                static_cast<QDialog*>(d)->accept();
+            },
+            QStringLiteral("ExportDlg"));
+        DialogDriver::Shown box;
+        if (!error.isEmpty())
+            driver->acknowledgeMessage(&box);
+        (svg ? view()->ExportSvgAction : view()->ExportPngAction)->trigger();
+        QCOMPARE(suffix, svg ? QStringLiteral("svg") : QStringLiteral("png"));
+        QCOMPARE(filter, svg ? QStringLiteral("SVG图片(*.svg)") : QStringLiteral("PNG图片(*.png)"));
+
+        if (!error.isEmpty()) {
+            QCOMPARE(box.text, error.arg(path));
+            QVERIFY(!QFile::exists(path));
+            return;
+        }
+        if (svg) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray text = f.readAll();
+            QVERIFY(text.startsWith("<?xml"));
+            QVERIFY(text.contains("<svg"));
+            QVERIFY(text.contains("</svg>"));
+        } else {
+            const QImage image(path, "PNG");
+            QVERIFY(!image.isNull());
+            QVERIFY(image != blankLike(image));
+        }
+    }
+};
+
+KALVORIA_TEST_MAIN(TestCrystalView)
+#include "tst_crystalview.moc"
