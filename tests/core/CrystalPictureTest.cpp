@@ -394,7 +394,7 @@ TEST(CrystalPicture, EdgeLabelsNameTheLatticeEdgesAndSitOutside)
 
 TEST(CrystalPicture, TurnWrapsAndTiltStops)
 {
-    TViewAngles view;
+    TViewAngles view = View(240, 25);
     view.Rotate(200, 80);
     EXPECT_DOUBLE_EQ(view.Turn, 80);
     EXPECT_DOUBLE_EQ(view.Tilt, 90);
