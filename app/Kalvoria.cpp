@@ -10,6 +10,8 @@ int main(int argc, char** argv)
     std::signal(SIGXFSZ, SIG_IGN);
     TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kalvoria"));
+    // Lets the desktop match the window to kalvoria.desktop and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("kalvoria"));
     Guarded([] {
         CreateForms();
         FrmMain->showMaximized();

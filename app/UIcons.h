@@ -4,7 +4,7 @@
 #include <QPixmap>
 #include <QString>
 
-// The program's own pictures, drawn rather than shipped as bitmaps.
+// The program's own pictures: its icon from packaging/kalvoria.svg, the menu glyphs drawn here.
 QPixmap ProgramPixmap(int size);
 QIcon ProgramIcon();
 // A small menu picture: a rounded tile with a short text on it.

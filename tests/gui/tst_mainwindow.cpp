@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
@@ -248,6 +249,9 @@ private slots:
                  QStringLiteral("Kalvoria晶体计算工具"));
         QCOMPARE(AboutBox->findChild<QLabel*>(QStringLiteral("Version"))->text(), QStringLiteral("版本号：2021"));
         QVERIFY(!AboutBox->ProgramIcon->pixmap().isNull());
+        // The picture is the desktop icon's SVG, linked into the program and readable by Qt's renderer.
+        QVERIFY(QSvgRenderer(QStringLiteral(":/icons/kalvoria.svg")).isValid());
+        QVERIFY(FrmMain->windowIcon().availableSizes().contains(QSize(256, 256)));
 
         // Enter closes it; it opens again at once; Esc does not close it; the close box does.
         driver->expectForm(QStringLiteral("AboutBox"), [](QDialog* d) { QTest::keyClick(d, Qt::Key_Return); });
