@@ -32,7 +32,9 @@ T3DValueNum Resolve(const T3DNum& d, double r, double f)
     // Degenerate geometry gives no force rather than a division by zero.
     if (r == 0 || f == 0)
         return result;
-    result.Set(d.X / r * f, d.Y / r * f, d.Z / r * f, f);
+    // No component across a zero difference, even when the force overflowed (0 times INF is NaN).
+    const auto along = [&](double c) { return c == 0 ? 0.0 : c / r * f; };
+    result.Set(along(d.X), along(d.Y), along(d.Z), f);
     return result;
 }
 

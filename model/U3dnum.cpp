@@ -1,5 +1,6 @@
 #include "model/U3dnum.h"
 
+#include "model/UWideMath.h"
 #include "platform/UNumText.h"
 
 #include <cmath>
@@ -24,12 +25,12 @@ void T3DNum::Clear()
 
 double T3DNum::Length() const
 {
-    return std::sqrt(X * X + Y * Y + Z * Z);
+    return Agreed(std::sqrt(X * X + Y * Y + Z * Z), std::sqrt(TWide(X) * X + TWide(Y) * Y + TWide(Z) * Z));
 }
 
 double T3DNum::LengthXY() const
 {
-    return std::sqrt(X * X + Y * Y);
+    return Agreed(std::sqrt(X * X + Y * Y), std::sqrt(TWide(X) * X + TWide(Y) * Y));
 }
 
 double T3DNum::Angle() const
@@ -46,7 +47,7 @@ double T3DNum::AngleXY() const
     if (l == 0)
         return 0;
     // Rounding can put the ratio a hair above 1; acos would then give NaN.
-    const double ratio = std::sqrt(X * X + Y * Y) / l;
+    const double ratio = LengthXY() / l;
     return std::acos(ratio > 1 ? 1 : ratio);
 }
 

@@ -1,34 +1,53 @@
 #include "model/Uunitcell.h"
 
+#include "model/UWideMath.h"
 #include "platform/UNumText.h"
 
 #include <cmath>
 
+namespace {
+
+TWide SquaredDistance(const TUnitCell& cell, double x, double y, double z)
+{
+    const TWide dx = TWide(cell.X) - x, dy = TWide(cell.Y) - y, dz = TWide(cell.Z) - z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+} // namespace
+
 double TUnitCell::DistanceTo(double x, double y, double z) const
 {
-    return std::sqrt((X - x) * (X - x) + (Y - y) * (Y - y) + (Z - z) * (Z - z));
+    return Agreed(std::sqrt((X - x) * (X - x) + (Y - y) * (Y - y) + (Z - z) * (Z - z)),
+                  std::sqrt(SquaredDistance(*this, x, y, z)));
 }
 
 double TUnitCell::CalcPointFg(double x, double y, double z, double m) const
 {
+    const TWide wideR2 = SquaredDistance(*this, x, y, z);
+    // Degenerate geometry gives no force rather than a division by zero.
+    if (wideR2 == 0)
+        return 0;
+    const TWide wide = 0 - TWide(Physics::G) * M * m / wideR2;
     const double d = DistanceTo(x, y, z);
     const double r2 = d * d;
-    // Degenerate geometry gives no force rather than a division by zero.
-    if (r2 == 0)
-        return 0;
-    return 0 - (Physics::G * M * m / r2);
+    return r2 == 0 ? static_cast<double>(wide) : Agreed(0 - (Physics::G * M * m / r2), wide);
 }
 
 double TUnitCell::CalcPointE(double epsr, double r) const
 {
-    const double den = Physics::Eps0 * epsr * Physics::Pi * 4 * (r * r);
-    if (den == 0)
+    const TWide wideDen = TWide(Physics::Eps0) * epsr * Physics::Pi * 4 * (TWide(r) * r);
+    // No field at zero distance or in a zero permittivity.
+    if (wideDen == 0)
         return 0;
-    return Q / den;
+    const double den = Physics::Eps0 * epsr * Physics::Pi * 4 * (r * r);
+    return den == 0 ? static_cast<double>(Q / wideDen) : Agreed(Q / den, Q / wideDen);
 }
 
 double TUnitCell::CalcPointFq(double q, double e) const
 {
+    // No charge feels no force, even in a field that overflowed (0 times INF would be NaN).
+    if (q == 0 || e == 0)
+        return 0;
     return q * e;
 }
 

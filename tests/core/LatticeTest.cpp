@@ -260,6 +260,22 @@ TEST(PairForceEdges, PermittivityAndMissingParticles)
     ExpectZeroRecord(nodes.CalcPairFg(0, 1));
 }
 
+// A force beyond the doubles is infinite along the line and zero across it, never NaN.
+TEST(PairForceEdges, OverflowingForceAlongAnEdge)
+{
+    TUnitCell templ;
+    templ.M = 1e308;
+    templ.Q = 1e308;
+    TCrystalNodes nodes;
+    nodes.BuildCubicLattice(templ);
+    for (const T3DValueNum& f : {nodes.CalcPairFg(0, 4), nodes.CalcPairFq(4, 0, 1.0)}) {
+        EXPECT_EQ(f.X, INFINITY); // particle 4 lies along +X: gravity pulls 0 towards it, charge pushes 4 away
+        EXPECT_EQ(f.Y, 0.0);
+        EXPECT_EQ(f.Z, 0.0);
+        EXPECT_EQ(f.Length(), INFINITY);
+    }
+}
+
 TEST(PairForceEdges, CellFormAlongAnyLine)
 {
     TUnitCell cell1, cell2;

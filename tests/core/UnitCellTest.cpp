@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -88,6 +89,10 @@ TEST(UnitCell, DistanceTo)
     cell.Z = 3;
     EXPECT_EQ(cell.DistanceTo(4, 6, 3), 5.0);
     EXPECT_EQ(cell.DistanceTo(1, 2, 3), 0.0);
+    // Differences whose squares leave the range of doubles.
+    const TUnitCell origin;
+    EXPECT_REL(origin.DistanceTo(3e-200, 4e-200, 0), 5e-200);
+    EXPECT_REL(origin.DistanceTo(-3e300, 0, 4e300), 5e300);
 }
 
 // One particle at the origin against a point particle at distance r along X.
@@ -111,12 +116,12 @@ TEST_P(ForceLaw, SignedMagnitudes)
     cell.Q = c.Q1;
     const double fg = cell.CalcPointFg(c.R, 0, 0, c.M2);
     const double fq = cell.CalcPointFq(c.Q2, cell.CalcPointE(c.Epsr, cell.DistanceTo(c.R, 0, 0)));
-    if (c.Fg == 0)
-        EXPECT_EQ(fg, 0.0);
+    if (c.Fg == 0 || std::isinf(c.Fg))
+        EXPECT_EQ(fg, c.Fg);
     else
         EXPECT_REL(fg, c.Fg);
-    if (c.Fq == 0)
-        EXPECT_EQ(fq, 0.0);
+    if (c.Fq == 0 || std::isinf(c.Fq))
+        EXPECT_EQ(fq, c.Fq);
     else
         EXPECT_REL(fq, c.Fq);
 }
@@ -129,7 +134,17 @@ INSTANTIATE_TEST_SUITE_P(
                       LawCase{"InverseSquare", 2, 3, 2, 5, 7, 1, -6.672e-11 * 10 / 4, CoulombK * 21 / 4},
                       LawCase{"NegativeMassTakenAsIs", -1, 1, 1, 1, 1, 1, 6.672e-11, CoulombK},
                       LawCase{"ZeroDistance", 1, 1, 0, 1, 1, 1, 0, 0},
-                      LawCase{"ZeroPermittivity", 1, 1, 1, 1, 1, 0, -6.672e-11, 0}),
+                      LawCase{"ZeroPermittivity", 1, 1, 1, 1, 1, 0, -6.672e-11, 0},
+                      // Squares and products beyond the doubles on the way, not in the result.
+                      LawCase{"TinyDistanceTinyMassesAndCharges", 1e-170, 1e-170, 1e-170, 1e-170, 1e-170, 1,
+                              -6.672e-11, CoulombK},
+                      LawCase{"HugeDistanceHugeMassesAndCharges", 1e300, 1e300, 1e300, 1e300, 1e300, 1, -6.672e-11,
+                              CoulombK},
+                      LawCase{"TinyPermittivity", 1, 1, 1, 1, 1, 1e-300, -6.672e-11, CoulombK * 1e300},
+                      // Forces beyond the doubles are infinite, never zero or NaN.
+                      LawCase{"DistanceTenToMinus300Overflows", 1e-8, 1e-8, 1e-300, 1e-8, 1e-8, 1, -INFINITY, INFINITY},
+                      LawCase{"UnchargedInAnOverflowingField", 1e-8, 1e-8, 1e-300, 1e-8, 0, 1, -INFINITY, 0},
+                      LawCase{"MasslessAtTinyDistance", 0, 1e-8, 1e-300, 1e-8, -1e-8, 1, 0, -INFINITY}),
     [](const ::testing::TestParamInfo<LawCase>& info) { return std::string(info.param.Name); });
 
 TEST(ForceLaw, PointFieldAndForce)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -57,6 +58,13 @@ const VectorCase VectorCases[] = {
      "53.130102354156"},
     {"Diagonal", 1, 1, 1, 1.7320508075688772, 1.4142135623730951, Pi / 4, 0.6154797086703874, "1", "1", "1",
      "1.73205080756888", "0.615479708670387", "35.2643896827546", "0.785398163397448", "45"},
+    // Components whose squares leave the range of doubles.
+    {"Huge", 3e200, -4e200, 0, 5e200, 5e200, 0.9272952180016122, 0, "3E200", "-4E200", "0", "5E200", "0", "0",
+     "0.927295218001612", "53.130102354156"},
+    {"Tiny", 0, 3e-200, -4e-200, 5e-200, 3e-200, Pi / 2, 0.9272952180016122, "0", "3E-200", "-4E-200", "5E-200",
+     "0.927295218001612", "53.130102354156", "1.5707963267949", "90"},
+    // An overflowed force: its length is infinite, its direction lost.
+    {"Overflowed", INFINITY, 0, 0, INFINITY, INFINITY, NAN, NAN, "INF", "0", "0", "INF", "NAN", "NAN", "NAN", "NAN"},
 };
 
 class VectorGeometry : public ::testing::TestWithParam<VectorCase> {};
@@ -68,8 +76,10 @@ TEST_P(VectorGeometry, LengthsAndAngles)
     v.Set(c.X, c.Y, c.Z);
     for (auto [actual, expected] : {std::pair{v.Length(), c.Length}, std::pair{v.LengthXY(), c.LengthXY},
                                     std::pair{v.Angle(), c.Angle}, std::pair{v.AngleXY(), c.AngleXY}}) {
-        if (expected == 0)
-            EXPECT_EQ(actual, 0.0);
+        if (std::isnan(expected))
+            EXPECT_TRUE(std::isnan(actual));
+        else if (expected == 0 || std::isinf(expected))
+            EXPECT_EQ(actual, expected);
         else
             EXPECT_REL(actual, expected);
     }
