@@ -11,6 +11,7 @@ packages=(
   fonts-wqy-microhei
   xvfb xauth xdotool
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
+  fp-utils librsvg2-bin desktop-file-utils appstream dpkg-dev  # help file, icons, desktop files, package
   clang libclang-rt-14-dev  # the fuzz targets: libFuzzer comes with libclang-rt-14-dev
 )
 missing=()
