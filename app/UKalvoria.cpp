@@ -5,6 +5,7 @@
 #include "dialogs/UFrmSetItem.h"
 #include "dialogs/UFrmSetupCrystal.h"
 #include "dialogs/USet2CellIndex.h"
+#include "platform/UException.h"
 
 #include <QMessageBox>
 #include <exception>
@@ -28,14 +29,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
 std::string ErrorBoxText(const std::string& message)
 {
     // Long texts (a megabyte pasted into a field) are cut so the box still fits the screen.
-    constexpr std::size_t MaxShown = 1000;
-    std::string text = message;
-    if (text.size() > MaxShown) {
-        std::size_t n = MaxShown;
-        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-            --n;
-        text = text.substr(0, n) + "…";
-    }
+    std::string text = ShortMessage(message);
     if (text.empty() || (text.back() != '.' && text.compare(text.size() - std::min<std::size_t>(3, text.size()), 3, "。") != 0))
         text += '.';
     return text;

@@ -1,6 +1,7 @@
 #include "cli/UCliMain.h"
 
 #include "commands/UCommands.h"
+#include "platform/UException.h"
 #include "platform/URecordFile.h"
 
 #include <algorithm>
@@ -327,8 +328,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             }
         }
     } catch (const std::exception& e) {
-        // As the window's error box would: the message, and the command abandoned.
-        err << e.what() << "\n";
+        // As the window's error box would: the message, cut as there, and the command abandoned.
+        err << ShortMessage(e.what()) << "\n";
         status = CliFailed;
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -21,3 +22,15 @@ class EInOutError : public Exception {
 public:
     using Exception::Exception;
 };
+
+// A message as the front ends show it: at most maxBytes, cut at a character boundary and
+// marked with "…", so a megabyte pasted into a field does not come back as a megabyte of message.
+inline std::string ShortMessage(const std::string& message, std::size_t maxBytes = 1000)
+{
+    if (message.size() <= maxBytes)
+        return message;
+    std::size_t n = maxBytes;
+    while (n > 0 && (static_cast<unsigned char>(message[n]) & 0xC0) == 0x80)
+        --n;
+    return message.substr(0, n) + "…";
+}
