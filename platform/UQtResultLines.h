@@ -14,6 +14,9 @@ public:
     void Add(const std::string& text) override;
     std::string Text() const override;
     void SetText(const std::string& text) override;
+    // Encoded straight from the editor's text: a record of tens of megabytes
+    // saves in about the time it takes to copy the text out of the editor.
+    void SaveToFile(const std::string& path) const override;
 
 private:
     void ShowEnd();

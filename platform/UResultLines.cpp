@@ -2,22 +2,45 @@
 
 #include "platform/URecordFile.h"
 
+#include <algorithm>
+#include <cstring>
+
 std::string NormalizeLineBreaks(std::string_view text, std::string_view eol)
 {
     std::string out;
     out.reserve(text.size() + text.size() / 16);
+    if (text.find('\r') == std::string_view::npos) {
+        // The common case, LF only: sized once and filled with memchr and memcpy.
+        const std::size_t breaks = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+        out.resize(text.size() - breaks + breaks * eol.size());
+        char* to = out.data();
+        const char* from = text.data();
+        const char* const end = from + text.size();
+        while (const void* hit = std::memchr(from, '\n', static_cast<std::size_t>(end - from))) {
+            const char* lf = static_cast<const char*>(hit);
+            std::memcpy(to, from, static_cast<std::size_t>(lf - from));
+            to += lf - from;
+            std::memcpy(to, eol.data(), eol.size());
+            to += eol.size();
+            from = lf + 1;
+        }
+        std::memcpy(to, from, static_cast<std::size_t>(end - from));
+        to += end - from;
+        out.resize(static_cast<std::size_t>(to - out.data()));
+        return out;
+    }
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c != '\r' && c != '\n')
             continue;
-        out.append(text, start, i - start);
+        out.append(text.data() + start, i - start);
         out.append(eol);
         if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
             ++i;
         start = i + 1;
     }
-    out.append(text, start, std::string_view::npos);
+    out.append(text.data() + start, text.size() - start);
     return out;
 }
 

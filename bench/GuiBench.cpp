@@ -1,0 +1,166 @@
+// The log's figures on the real editor (offscreen), each beside its floor.
+// Usage: kalvoria-gui-bench append|memory-ours|memory-floor|save|open|listing
+// Prints "RESULT name ours floor unit" lines (memory modes print one side each).
+#include "commands/UCommands.h"
+#include "platform/UQtResultLines.h"
+#include "platform/URecordFile.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// One report as the lattice command writes it plus a total: about 800 characters.
+std::string Report()
+{
+    TCrystalNodes nodes;
+    nodes.BuildCubicLattice(TUnitCell());
+    T3DValueNum v;
+    v.Set(-1729655147.93098, -1729655147.93098, -1729655147.93098, 2995850595.78952);
+    return nodes.CellsText() + v.FqTotalText();
+}
+
+std::string Reports(std::size_t count)
+{
+    const std::string one = Report() + "\r\n";
+    std::string all;
+    all.reserve(one.size() * count);
+    for (std::size_t i = 0; i < count; ++i)
+        all += one;
+    return all;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Milliseconds of work(), repeated, after setup() each time; the median.
+double TimeMs(int repeats, const std::function<void()>& setup, const std::function<void()>& work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < repeats; ++i) {
+        setup();
+        QApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        work();
+        QApplication::processEvents(); // the layout and paint that the work caused
+        times.push_back(t.nsecsElapsed() / 1e6);
+    }
+    return Median(times);
+}
+
+long RssKb()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+void Result(const char* name, double ours, double floor, const char* unit)
+{
+    std::printf("RESULT %s %.3f %.3f %s\n", name, ours, floor, unit);
+    std::fflush(stdout);
+}
+
+QString Decoded(const std::string& text)
+{
+    return QString::fromStdString(NormalizeLineBreaks(text, "\n"));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const std::string mode = argc > 1 ? argv[1] : "";
+    QPlainTextEdit edit;
+    edit.setUndoRedoEnabled(false);
+    edit.resize(900, 600);
+    edit.show();
+    TEditLines lines(&edit);
+    const std::string report = Report();
+
+    if (mode == "append") {
+        const QString big = Decoded(Reports(20000));
+        QPlainTextEdit emptyEdit;
+        emptyEdit.setUndoRedoEnabled(false);
+        emptyEdit.resize(900, 600);
+        emptyEdit.show();
+        TEditLines emptyLines(&emptyEdit);
+        edit.setPlainText(big);
+        std::vector<double> full, empty;
+        for (int i = 0; i < 100; ++i) {
+            full.push_back(TimeMs(1, [] {}, [&] { lines.Add(report); }));
+            empty.push_back(TimeMs(1, [&] { emptyLines.Clear(); }, [&] { emptyLines.Add(report); }));
+        }
+        Result("append_on_20000_reports", Median(full), Median(empty), "ms");
+    } else if (mode == "memory-ours" || mode == "memory-floor") {
+        const std::string text = Reports(20000);
+        QApplication::processEvents();
+        const long before = RssKb();
+        if (mode == "memory-ours") {
+            // Each report is one command; the event loop runs between commands.
+            for (int i = 0; i < 20000; ++i) {
+                lines.Add(report);
+                QApplication::processEvents();
+            }
+        } else {
+            edit.setPlainText(Decoded(Reports(20000)));
+        }
+        QApplication::processEvents();
+        std::printf("RSS_DELTA_KB %ld\n", RssKb() - before);
+    } else if (mode == "save") {
+        QTemporaryDir dir;
+        const std::string target = dir.filePath(QStringLiteral("log.txt")).toStdString();
+        const QString floorTarget = dir.filePath(QStringLiteral("floor.txt"));
+        edit.setPlainText(Decoded(Reports(50u * 1000 * 1000 / (report.size() + 2))));
+        const double ours = TimeMs(3, [] {}, [&] { lines.SaveToFile(target); });
+        const double floor = TimeMs(3, [] {}, [&] {
+            QFile f(floorTarget);
+            f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            f.write(edit.toPlainText().toUtf8());
+        });
+        Result("save_50MB", ours, floor, "ms");
+    } else if (mode == "open") {
+        QTemporaryDir dir;
+        const std::string path = dir.filePath(QStringLiteral("record.txt")).toStdString();
+        const std::string text = Reports(50u * 1000 * 1000 / (report.size() + 2));
+        WriteFileAtomic(path, EncodeRecord(text));
+        const QString decoded = Decoded(text);
+        const double ours = TimeMs(3, [&] { edit.clear(); }, [&] { lines.LoadFromFile(path); });
+        const double floor = TimeMs(3, [&] { edit.clear(); }, [&] { edit.setPlainText(decoded); });
+        Result("open_50MB", ours, floor, "ms");
+    } else if (mode == "listing") {
+        TSetupOptions setup;
+        TUnitCell cell;
+        TCrystalNodes nodes;
+        double epsr = 1;
+        TScriptedInputBox inputBox;
+        TScriptedMessageBox messageBox;
+        TScriptedForm f1, f2, f3;
+        TCommandContext c{setup, cell, nodes, epsr, lines, inputBox, messageBox, f1, f2, f3};
+        nodes.BuildCubicLattice(cell);
+        nodes.InitFqTemp(TCrystalNodes::MaxTempCount);
+        const QString same = Decoded(nodes.FqTempText() + "\r\n");
+        const double ours = TimeMs(3, [&] { edit.clear(); }, [&] { Commands::ShowSepFq(c); });
+        const double floor = TimeMs(3, [&] { edit.clear(); }, [&] { edit.setPlainText(same); });
+        Result("listing_100000_entries", ours, floor, "ms");
+    } else {
+        std::fprintf(stderr, "usage: %s append|memory-ours|memory-floor|save|open|listing\n", argv[0]);
+        return 2;
+    }
+    return 0;
+}
