@@ -103,7 +103,7 @@ struct TForceOn {
 };
 
 // The vectors to draw, in drawing order: contributions before the total they make up.
-std::vector<TForceOn> ForcesShown(const TComputedForces& f)
+std::vector<TForceOn> ForcesShown(const TComputedForces& f, bool& infinite)
 {
     std::vector<TForceOn> shown;
     switch (f.Scope) {
@@ -120,12 +120,23 @@ std::vector<TForceOn> ForcesShown(const TComputedForces& f)
             shown.push_back({static_cast<std::int32_t>(i), f.OnEach[i], true});
         break;
     }
-    // Zero forces have no direction to draw; a particle outside the box has no place.
+    // A particle outside the box has no place; a vector with a NaN has no direction.
     shown.erase(std::remove_if(shown.begin(), shown.end(),
                                [](const TForceOn& s) {
-                                   return s.Particle < 0 || s.Particle >= CornerCount || !Finite(s.Force)
-                                          || (s.Force.X == 0 && s.Force.Y == 0 && s.Force.Z == 0);
+                                   return s.Particle < 0 || s.Particle >= CornerCount || std::isnan(s.Force.X)
+                                          || std::isnan(s.Force.Y) || std::isnan(s.Force.Z);
                                }),
+                shown.end());
+    // Beside an infinite force a finite one has no length: only the directions of the infinite ones are left.
+    infinite = std::any_of(shown.begin(), shown.end(), [](const TForceOn& s) { return !Finite(s.Force); });
+    if (infinite)
+        for (TForceOn& s : shown) {
+            const auto limit = [](double v) { return std::isinf(v) ? std::copysign(1.0, v) : 0.0; };
+            s.Force = Vec(limit(s.Force.X), limit(s.Force.Y), limit(s.Force.Z));
+        }
+    // Zero forces have no direction to draw.
+    shown.erase(std::remove_if(shown.begin(), shown.end(),
+                               [](const TForceOn& s) { return s.Force.X == 0 && s.Force.Y == 0 && s.Force.Z == 0; }),
                 shown.end());
     return shown;
 }
@@ -133,7 +144,8 @@ std::vector<TForceOn> ForcesShown(const TComputedForces& f)
 void AddArrows(TCrystalPicture& picture, const TDrawnBox& drawn, const TComputedForces& forces,
                const TViewAngles& view)
 {
-    const std::vector<TForceOn> shown = ForcesShown(forces);
+    bool infinite = false;
+    const std::vector<TForceOn> shown = ForcesShown(forces, infinite);
     // Divided by the largest component first: the magnitudes of huge or tiny forces neither overflow nor underflow.
     double largestComponent = 0;
     for (const TForceOn& s : shown)
@@ -159,7 +171,7 @@ void AddArrows(TCrystalPicture& picture, const TDrawnBox& drawn, const TComputed
         a.Bold = shown[i].Bold;
         picture.Arrows.push_back(a);
     }
-    picture.Largest = largest * largestComponent;
+    picture.Largest = infinite ? HUGE_VAL : largest * largestComponent;
     picture.LargestText = "最大力：" + FloatToStr(picture.Largest) + " N";
 }
 

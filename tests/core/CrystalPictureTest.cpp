@@ -375,6 +375,28 @@ INSTANTIATE_TEST_SUITE_P(
                       BoxCase{"TemplateWithZeroEdge", Crystal(0, 1e-8, 1e-8), false, "c = 1E-8 m"}),
     [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.Name); });
 
+TEST(CrystalPicture, InfiniteForcesKeepTheirDirectionAndOutgrowTheFiniteOnes)
+{
+    const double inf = HUGE_VAL;
+    TComputedForces f;
+    f.Scope = TForceScope::AllTotals;
+    const auto v = [](double x, double y, double z) {
+        T3DNum n;
+        n.Set(x, y, z);
+        return n;
+    };
+    f.OnEach = {v(inf, -inf, 0), v(1, 2, 3), v(0, 0, -inf), v(std::nan(""), 1, 1), v(0, 0, 0)};
+    const TCrystalPicture p = DrawCrystal({1e-8, 1e-8, 1e-8, true}, &f, Front);
+    ASSERT_EQ(p.Arrows.size(), 2u);
+    EXPECT_EQ(p.Arrows[0].Particle, 0);
+    EXPECT_EQ(p.Arrows[1].Particle, 2);
+    EXPECT_REL(p.Arrows[0].Length, CrystalPicture::MaxArrow);
+    EXPECT_REL(p.Arrows[1].Length, CrystalPicture::MaxArrow / std::sqrt(2.0));
+    EXPECT_GT(Direction(p.Arrows[0]).X, 0);
+    EXPECT_LT(Direction(p.Arrows[1]).Y, 0);
+    EXPECT_EQ(p.LargestText, "最大力：INF N");
+}
+
 TEST(CrystalPicture, EdgeLabelsNameTheLatticeEdgesAndSitOutside)
 {
     Calculator k(Slanted);
