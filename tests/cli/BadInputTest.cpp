@@ -10,6 +10,7 @@
 #include "platform/UException.h"
 #include "platform/UNumText.h"
 #include "platform/URecordFile.h"
+#include "tests/ReportNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -64,29 +65,6 @@ std::string FloatError(const std::string& text)
 std::string IntError(const std::string& text)
 {
     return ShortMessage("'" + text + "' is not a valid integer value") + "\n";
-}
-
-// Every number in the log is printed as the program prints numbers: INF for a force beyond the
-// doubles, NAN only for the angles of such a force, never anything else.
-void ExpectOnlyWellFormedNumbers(const std::string& log)
-{
-    std::istringstream lines(log);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        const std::size_t ascii = line.rfind(':');
-        const std::size_t wide = line.rfind("：");
-        if (line.rfind("名称：", 0) == 0 || (ascii == std::string::npos && wide == std::string::npos))
-            continue; // a name, a heading or a notice
-        const std::size_t start = ascii != std::string::npos && (wide == std::string::npos || ascii > wide)
-                                      ? ascii + 1
-                                      : wide + std::string("：").size();
-        const std::string number = line.substr(start);
-        double value = 0;
-        const bool canonical = TryStrToFloat(number, value) && FloatToStr(value) == number;
-        const bool angleOfAnInfiniteForce = number == "NAN" && line.find("角度") != std::string::npos;
-        EXPECT_TRUE(canonical || number == "INF" || number == "-INF" || angleOfAnInfiniteForce) << line;
-    }
 }
 
 // One number argument of one command: the arguments with text in that place, and the label
@@ -160,7 +138,7 @@ TEST(CliBadInput, EveryNumberFieldRefusesWhatIsNoNumberAndTakesTheExtremes)
             if (*f.Echo) {
                 EXPECT_NE(run.Out.find(f.Echo + std::string(x.Printed) + "\r\n"), std::string::npos);
             }
-            ExpectOnlyWellFormedNumbers(run.Out);
+            EXPECT_EQ(FirstMalformedNumber(run.Out), "");
         }
     }
 }

@@ -5,7 +5,9 @@
 #include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <csignal>
 #include <sys/mount.h>
+#include <sys/resource.h>
 
 // New, Open and Save through the real file dialogs and the real file system.
 class TestRecordFiles : public UiTest {
@@ -141,6 +143,10 @@ private slots:
         QTest::newRow("LF only") << QByteArray("a\nb\n\nc") << "a\r\nb\r\n\r\nc";
         QTest::newRow("empty file") << QByteArray() << "";
         QTest::newRow("name that is not .txt") << QByteArray("plain") << "plain";
+        QTest::newRow("NUL bytes in text") << QByteArray("a\0b\r\n\0", 6) << QStringLiteral("a\0b\r\n\0");
+        QTest::newRow("binary: undecodable bytes replaced")
+            << QByteArray("\0\xFF\x80\x01\xC1\xA3", 6) << QStringLiteral("\0\uFFFD\uFFFD\x01粒");
+        QTest::newRow("invalid GB18030") << QByteArray("\xC1\xA3\x81\x30") << QStringLiteral("粒\uFFFD" "0");
     }
 
     void opensEveryKindOfRecord()
@@ -233,6 +239,43 @@ private slots:
         QCOMPARE(box.text, QStringLiteral("Cannot create file ") + file + '.');
         QCOMPARE(readBytes(file), QByteArray("old record"));
         ::umount(mountPoint.toLocal8Bit().constData());
+    }
+
+    // Under a file-size limit far below the record the write fails part-way. The program's main
+    // ignores SIGXFSZ so that the write fails with an error; this test does the same meanwhile.
+    void saveThatFailsPartWayKeepsTheOldFile()
+    {
+        const QString file = path("limited.txt");
+        writeBytes(file, "old record");
+        FrmMain->Lines->Add(std::string(4096, 'x'));
+        struct FileSizeLimit {
+            rlimit Saved{};
+            void (*Handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+            explicit FileSizeLimit(rlim_t bytes)
+            {
+                ::getrlimit(RLIMIT_FSIZE, &Saved);
+                const rlimit limit{bytes, Saved.rlim_max};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            ~FileSizeLimit()
+            {
+                ::setrlimit(RLIMIT_FSIZE, &Saved);
+                std::signal(SIGXFSZ, Handler);
+            }
+        };
+        DialogDriver::Shown box;
+        {
+            const FileSizeLimit limit(512);
+            bool confirmed = false;
+            choose(file, &confirmed);
+            driver->acknowledgeMessage(&box);
+            trigger("MnuSave");
+            QVERIFY(confirmed);
+        }
+        QCOMPARE(box.text, QStringLiteral("Cannot create file ") + file + '.');
+        QCOMPARE(readBytes(file), QByteArray("old record"));
+        // No temporary file left beside it.
+        QCOMPARE(QDir(FDir.path()).entryList({QStringLiteral("limited.txt*")}, QDir::Files | QDir::Hidden).size(), 1);
     }
 };
 
