@@ -128,11 +128,6 @@ TCrystalView::TCrystalView(QWidget* parent) : QWidget(parent)
     ExportSvgAction->setObjectName(QStringLiteral("ExportSvg"));
     connect(ExportSvgAction, &QAction::triggered, this, [this] { exportAs(true); });
 
-    ExportDlg = new QFileDialog(this);
-    ExportDlg->setObjectName(QStringLiteral("ExportDlg"));
-    ExportDlg->setWindowTitle(QStringLiteral("导出晶胞视图"));
-    ExportDlg->setAcceptMode(QFileDialog::AcceptSave);
-    ExportDlg->setOption(QFileDialog::DontUseNativeDialog);
 }
 
 void TCrystalView::ShowCell(const TCellBox& box)
@@ -262,6 +257,14 @@ bool TCrystalView::ExportSvg(const QString& path) const
 void TCrystalView::exportAs(bool svg)
 {
     Guarded([&] {
+        if (!ExportDlg) {
+            // Made on first use: a file dialog costs more than the rest of the view at start-up.
+            ExportDlg = new QFileDialog(this);
+            ExportDlg->setObjectName(QStringLiteral("ExportDlg"));
+            ExportDlg->setWindowTitle(QStringLiteral("导出晶胞视图"));
+            ExportDlg->setAcceptMode(QFileDialog::AcceptSave);
+            ExportDlg->setOption(QFileDialog::DontUseNativeDialog);
+        }
         ExportDlg->setNameFilter(svg ? QStringLiteral("SVG图片(*.svg)") : QStringLiteral("PNG图片(*.png)"));
         ExportDlg->setDefaultSuffix(svg ? QStringLiteral("svg") : QStringLiteral("png"));
         const auto path = ExecuteFileDialog(ExportDlg);

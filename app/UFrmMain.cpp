@@ -36,7 +36,6 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent)
     createMenus();
     createToolBar();
     createStatusBar();
-    createFileDialogs();
     createCrystalView();
 
     InputBoxService = std::make_unique<TQtInputBox>(this);
@@ -183,23 +182,34 @@ void TFrmMain::createStatusBar()
     bar->addWidget(notice);
 }
 
-void TFrmMain::createFileDialogs()
+QFileDialog* TFrmMain::createFileDialog(const char* name, int acceptMode)
 {
+    auto* dialog = new QFileDialog(this);
+    dialog->setObjectName(QString::fromUtf8(name));
+    dialog->setAcceptMode(static_cast<QFileDialog::AcceptMode>(acceptMode));
+    if (acceptMode == QFileDialog::AcceptOpen)
+        dialog->setFileMode(QFileDialog::AnyFile);
     const QStringList filters = {QStringLiteral("文本文件(*.txt)"), QStringLiteral("所有文件(*.*)")};
-    OpenDlg = new QFileDialog(this);
-    OpenDlg->setObjectName(QStringLiteral("OpenDlg"));
-    OpenDlg->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDlg->setFileMode(QFileDialog::AnyFile);
-    SaveDlg = new QFileDialog(this);
-    SaveDlg->setObjectName(QStringLiteral("SaveDlg"));
-    SaveDlg->setAcceptMode(QFileDialog::AcceptSave);
-    for (QFileDialog* dialog : {OpenDlg, SaveDlg}) {
-        dialog->setNameFilters(filters);
-        dialog->selectNameFilter(filters.constFirst());
-        dialog->setDefaultSuffix(QStringLiteral("txt"));
-        dialog->setOption(QFileDialog::DontUseNativeDialog);
-        dialog->setSizeGripEnabled(true);
-    }
+    dialog->setNameFilters(filters);
+    dialog->selectNameFilter(filters.constFirst());
+    dialog->setDefaultSuffix(QStringLiteral("txt"));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setSizeGripEnabled(true);
+    return dialog;
+}
+
+QFileDialog* TFrmMain::OpenDlg()
+{
+    if (!FOpenDlg)
+        FOpenDlg = createFileDialog("OpenDlg", QFileDialog::AcceptOpen);
+    return FOpenDlg;
+}
+
+QFileDialog* TFrmMain::SaveDlg()
+{
+    if (!FSaveDlg)
+        FSaveDlg = createFileDialog("SaveDlg", QFileDialog::AcceptSave);
+    return FSaveDlg;
 }
 
 void TFrmMain::createCrystalView()
@@ -233,7 +243,7 @@ void TFrmMain::MnuNewClick()
 void TFrmMain::MnuOpenClick()
 {
     Guarded([&] {
-        if (const auto path = ExecuteFileDialog(OpenDlg))
+        if (const auto path = ExecuteFileDialog(OpenDlg()))
             Lines->LoadFromFile(*path);
     });
 }
@@ -241,7 +251,7 @@ void TFrmMain::MnuOpenClick()
 void TFrmMain::MnuSaveClick()
 {
     Guarded([&] {
-        if (const auto path = ExecuteFileDialog(SaveDlg))
+        if (const auto path = ExecuteFileDialog(SaveDlg()))
             Lines->SaveToFile(*path);
     });
 }

@@ -39,8 +39,9 @@ public:
     QPlainTextEdit* ResultEdit = nullptr;
     std::unique_ptr<TEditLines> Lines; // ResultEdit.Lines
     QToolBar* ToolBar = nullptr;
-    QFileDialog* OpenDlg = nullptr;
-    QFileDialog* SaveDlg = nullptr;
+    // The file dialogs, made on first use: building them costs more than the rest of start-up.
+    QFileDialog* OpenDlg();
+    QFileDialog* SaveDlg();
     // The picture of the cell and the last forces, docked on the right.
     QDockWidget* CrystalDock = nullptr;
     TCrystalView* CrystalView = nullptr;
@@ -80,11 +81,14 @@ public slots:
     void MnuAboutClick();
 
 private:
+    QFileDialog* FOpenDlg = nullptr;
+    QFileDialog* FSaveDlg = nullptr;
+
     void createResultEdit();
     void createMenus();
     void createToolBar();
     void createStatusBar();
-    void createFileDialogs();
+    QFileDialog* createFileDialog(const char* name, int acceptMode);
     void createCrystalView();
 
     QAction* addItem(QMenu* menu, const char* name, const QString& caption, const QIcon& icon,

@@ -1,5 +1,6 @@
 #include "app/UIcons.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -18,25 +19,48 @@ QPixmap ProgramPixmap(int size)
 QIcon ProgramIcon()
 {
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
+    // A few sizes only: each is an SVG rendering at start-up; the desktop's menus use the installed icons.
+    for (int size : {16, 32, 48})
         icon.addPixmap(ProgramPixmap(size));
     return icon;
 }
 
+namespace {
+
+// Painted when a menu first shows it: drawing text at start-up would load fonts
+// for pictures nobody has seen yet.
+class TGlyphIconEngine : public QIconEngine {
+public:
+    TGlyphIconEngine(const QString& glyph, const QColor& colour) : FGlyph(glyph), FColour(colour) {}
+
+    void paint(QPainter* p, const QRect& rect, QIcon::Mode, QIcon::State) override
+    {
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        p->translate(rect.topLeft());
+        p->scale(rect.width() / 16.0, rect.height() / 16.0);
+        p->setPen(Qt::NoPen);
+        p->setBrush(FColour);
+        p->drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+        QFont font = p->font();
+        font.setPixelSize(FGlyph.size() > 1 ? 8 : 11);
+        font.setBold(true);
+        p->setFont(font);
+        p->setPen(Qt::white);
+        p->drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, FGlyph);
+        p->restore();
+    }
+
+    QIconEngine* clone() const override { return new TGlyphIconEngine(FGlyph, FColour); }
+
+private:
+    QString FGlyph;
+    QColor FColour;
+};
+
+} // namespace
+
 QIcon GlyphIcon(const QString& glyph, const QColor& colour)
 {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour);
-    p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
-    QFont font = p.font();
-    font.setPixelSize(glyph.size() > 1 ? 8 : 11);
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, glyph);
-    return QIcon(pixmap);
+    return QIcon(new TGlyphIconEngine(glyph, colour));
 }

@@ -251,7 +251,7 @@ private slots:
         QVERIFY(!AboutBox->ProgramIcon->pixmap().isNull());
         // The picture is the desktop icon's SVG, linked into the program and readable by Qt's renderer.
         QVERIFY(QSvgRenderer(QStringLiteral(":/icons/kalvoria.svg")).isValid());
-        QVERIFY(FrmMain->windowIcon().availableSizes().contains(QSize(256, 256)));
+        QVERIFY(FrmMain->windowIcon().availableSizes().contains(QSize(48, 48)));
 
         // Enter closes it; it opens again at once; Esc does not close it; the close box does.
         driver->expectForm(QStringLiteral("AboutBox"), [](QDialog* d) { QTest::keyClick(d, Qt::Key_Return); });

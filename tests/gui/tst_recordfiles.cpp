@@ -64,13 +64,13 @@ private slots:
 
     void fileDialogsAsTheProgramNeedsThem()
     {
-        for (QFileDialog* d : {FrmMain->OpenDlg, FrmMain->SaveDlg}) {
+        for (QFileDialog* d : {FrmMain->OpenDlg(), FrmMain->SaveDlg()}) {
             QCOMPARE(d->nameFilters(), QStringList({QStringLiteral("文本文件(*.txt)"), QStringLiteral("所有文件(*.*)")}));
             QCOMPARE(d->selectedNameFilter(), QStringLiteral("文本文件(*.txt)"));
             QCOMPARE(d->defaultSuffix(), QStringLiteral("txt"));
         }
-        QCOMPARE(FrmMain->SaveDlg->acceptMode(), QFileDialog::AcceptSave);
-        QVERIFY(!FrmMain->SaveDlg->testOption(QFileDialog::DontConfirmOverwrite));
+        QCOMPARE(FrmMain->SaveDlg()->acceptMode(), QFileDialog::AcceptSave);
+        QVERIFY(!FrmMain->SaveDlg()->testOption(QFileDialog::DontConfirmOverwrite));
     }
 
     void newClearsWhateverAutoClearSays()
