@@ -80,16 +80,15 @@ void TFrmMain::createMenus()
     bar->setObjectName(QStringLiteral("MainMnu"));
     const QIcon none;
     const QColor run(40, 90, 170), size(120, 70, 160), setup(30, 130, 90);
-    auto std = [this](QStyle::StandardPixmap p) { return style()->standardIcon(p); };
 
     MnuFiles = bar->addMenu(QStringLiteral("文件&Files"));
     MnuFiles->setObjectName(QStringLiteral("MnuFiles"));
-    addItem(MnuFiles, "MnuNew", QStringLiteral("新建&New"), std(QStyle::SP_FileIcon), &TFrmMain::MnuNewClick);
-    addItem(MnuFiles, "MnuOpen", QStringLiteral("打开&Open"), std(QStyle::SP_DialogOpenButton), &TFrmMain::MnuOpenClick);
-    addItem(MnuFiles, "MnuSave", QStringLiteral("保存&Save"), std(QStyle::SP_DialogSaveButton), &TFrmMain::MnuSaveClick);
-    addItem(MnuFiles, "MnuPrint", QStringLiteral("打印Print"), GlyphIcon(QStringLiteral("P"), QColor(90, 90, 90)),
+    addItem(MnuFiles, "MnuNew", QStringLiteral("新建&New"), ShapeIcon(TShape::NewFile), &TFrmMain::MnuNewClick);
+    addItem(MnuFiles, "MnuOpen", QStringLiteral("打开&Open"), ShapeIcon(TShape::OpenFile), &TFrmMain::MnuOpenClick);
+    addItem(MnuFiles, "MnuSave", QStringLiteral("保存&Save"), ShapeIcon(TShape::SaveFile), &TFrmMain::MnuSaveClick);
+    addItem(MnuFiles, "MnuPrint", QStringLiteral("打印Print"), ShapeIcon(TShape::Print),
             &TFrmMain::MnuPrintClick);
-    addItem(MnuFiles, "MnuExit", QStringLiteral("退出本软件&Exit"), std(QStyle::SP_DialogCloseButton),
+    addItem(MnuFiles, "MnuExit", QStringLiteral("退出本软件&Exit"), ShapeIcon(TShape::Exit),
             &TFrmMain::MnuExitClick);
 
     MnuRun = bar->addMenu(QStringLiteral("计算与分析&Run"));
@@ -134,7 +133,7 @@ void TFrmMain::createMenus()
 
     MnuHelp = bar->addMenu(QStringLiteral("帮助&Help"));
     MnuHelp->setObjectName(QStringLiteral("MnuHelp"));
-    addItem(MnuHelp, "MnuContent", QStringLiteral("帮助主题&Content"), std(QStyle::SP_DialogHelpButton),
+    addItem(MnuHelp, "MnuContent", QStringLiteral("帮助主题&Content"), ShapeIcon(TShape::Help),
             &TFrmMain::MnuContentClick);
     MnuHelp->addSeparator()->setObjectName(QStringLiteral("N1"));
     addItem(MnuHelp, "MnuAbout", QStringLiteral("关于本软件&About"), none, &TFrmMain::MnuAboutClick);

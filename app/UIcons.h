@@ -9,3 +9,7 @@ QPixmap ProgramPixmap(int size);
 QIcon ProgramIcon();
 // A small menu picture: a rounded tile with a short text on it.
 QIcon GlyphIcon(const QString& glyph, const QColor& colour);
+
+enum class TShape { NewFile, OpenFile, SaveFile, Print, Exit, Help, Yes, No };
+// The file, help and yes/no pictures, drawn as shapes.
+QIcon ShapeIcon(TShape shape);

@@ -1,12 +1,12 @@
 #include "dialogs/UModalForm.h"
 
+#include "app/UIcons.h"
 #include "platform/UServices.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 
 QFont FormFont(const QString& family, int pixelSize)
 {
@@ -46,7 +46,7 @@ QPushButton* TModalForm::AddYesButton(const QString& caption, const QRect& geome
     button->setObjectName(QStringLiteral("BtnYes"));
     button->setGeometry(geometry);
     button->setDefault(true);
-    button->setIcon(style()->standardIcon(QStyle::SP_DialogYesButton));
+    button->setIcon(ShapeIcon(TShape::Yes));
     connect(button, &QPushButton::clicked, this, [this] { done(mrYes); });
     return button;
 }
@@ -57,7 +57,7 @@ QPushButton* TModalForm::AddNoButton(const QString& caption, const QRect& geomet
     button->setObjectName(QStringLiteral("BtnNo"));
     button->setGeometry(geometry);
     button->setAutoDefault(false);
-    button->setIcon(style()->standardIcon(QStyle::SP_DialogNoButton));
+    button->setIcon(ShapeIcon(TShape::No));
     connect(button, &QPushButton::clicked, this, [this] { done(mrNo); });
     FCancelButton = button;
     return button;
