@@ -20,6 +20,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+#include <optional>
 
 TFrmMain* FrmMain = nullptr;
 
@@ -221,9 +222,12 @@ void TFrmMain::createCrystalView()
     CrystalView->ShowCell(CellBoxOf(Nodes, CrystalCell));
 }
 
-void TFrmMain::runCommand(void (*command)(TCommandContext&))
+void TFrmMain::runCommand(void (*command)(TCommandContext&), bool showsNoDialog)
 {
     Guarded([&] {
+        std::optional<TBusyCursor> busy;
+        if (showsNoDialog)
+            busy.emplace();
         TQtForm setupCrystal(FrmSetupCrystal), setItem(FrmSetItem), set2CellIndex(FrmSet2CellIndex);
         TCommandContext context{Setup,          CrystalCell,        Nodes,        Epsr,    *Lines,
                                 *InputBoxService, *MessageBoxService, setupCrystal, setItem, set2CellIndex,
@@ -242,16 +246,20 @@ void TFrmMain::MnuNewClick()
 void TFrmMain::MnuOpenClick()
 {
     Guarded([&] {
-        if (const auto path = ExecuteFileDialog(OpenDlg()))
+        if (const auto path = ExecuteFileDialog(OpenDlg())) {
+            TBusyCursor busy;
             Lines->LoadFromFile(*path);
+        }
     });
 }
 
 void TFrmMain::MnuSaveClick()
 {
     Guarded([&] {
-        if (const auto path = ExecuteFileDialog(SaveDlg()))
+        if (const auto path = ExecuteFileDialog(SaveDlg())) {
+            TBusyCursor busy;
             Lines->SaveToFile(*path);
+        }
     });
 }
 
@@ -272,11 +280,11 @@ void TFrmMain::MnuCalcFgClick() { runCommand(Commands::CalcFg); }
 void TFrmMain::MnuInitFqCountClick() { runCommand(Commands::InitFqCount); }
 void TFrmMain::MnuInitTempGravCountClick() { runCommand(Commands::InitTempGravCount); }
 void TFrmMain::MnuSingle2TotalFqClick() { runCommand(Commands::Single2TotalFq); }
-void TFrmMain::MnuCalcTotalAllFqClick() { runCommand(Commands::CalcTotalAllFq); }
-void TFrmMain::MnuShowSepFqClick() { runCommand(Commands::ShowSepFq); }
+void TFrmMain::MnuCalcTotalAllFqClick() { runCommand(Commands::CalcTotalAllFq, true); }
+void TFrmMain::MnuShowSepFqClick() { runCommand(Commands::ShowSepFq, true); }
 void TFrmMain::MnuTotalFgClick() { runCommand(Commands::TotalFg); }
-void TFrmMain::MnuToTalAllFgClick() { runCommand(Commands::ToTalAllFg); }
-void TFrmMain::MnuShowAllTempFgClick() { runCommand(Commands::ShowAllTempFg); }
+void TFrmMain::MnuToTalAllFgClick() { runCommand(Commands::ToTalAllFg, true); }
+void TFrmMain::MnuShowAllTempFgClick() { runCommand(Commands::ShowAllTempFg, true); }
 void TFrmMain::MnuCountClick() { runCommand(Commands::Count); }
 
 void TFrmMain::MnuSetupClick()

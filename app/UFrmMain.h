@@ -93,8 +93,9 @@ private:
 
     QAction* addItem(QMenu* menu, const char* name, const QString& caption, const QIcon& icon,
                      void (TFrmMain::*handler)());
-    // Runs one command on this window's members, its log and the three dialog forms.
-    void runCommand(void (*command)(TCommandContext&));
+    // Runs one command on this window's members, its log and the three dialog forms;
+    // one that asks nothing shows the wait cursor while it works.
+    void runCommand(void (*command)(TCommandContext&), bool showsNoDialog = false);
 };
 
 extern TFrmMain* FrmMain;

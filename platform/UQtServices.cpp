@@ -2,6 +2,7 @@
 
 #include "platform/UException.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -75,6 +76,16 @@ void TQtForm::SetEditVisible(const std::string& edit, bool visible)
 int TQtForm::ShowModal()
 {
     return FDialog->exec();
+}
+
+TBusyCursor::TBusyCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+TBusyCursor::~TBusyCursor()
+{
+    QApplication::restoreOverrideCursor();
 }
 
 std::optional<std::string> ExecuteFileDialog(QFileDialog* dialog)

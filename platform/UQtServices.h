@@ -45,6 +45,16 @@ private:
     QDialog* FDialog;
 };
 
+// A wait cursor while long work (a large record, a huge listing) runs on the
+// interface thread; restored however the work ends.
+class TBusyCursor {
+public:
+    TBusyCursor();
+    ~TBusyCursor();
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+};
+
 // The file chosen in a file dialog, or nothing when the user cancels.
 std::optional<std::string> ExecuteFileDialog(QFileDialog* dialog);
 

@@ -159,6 +159,27 @@ private slots:
         QCOMPARE(logText(), text);
     }
 
+    void waitCursorWhileLoadingAndRestoredAfter()
+    {
+        writeBytes(path("busy.txt"), "loaded");
+        QList<Qt::CursorShape> seen;
+        connect(FrmMain->ResultEdit, &QPlainTextEdit::textChanged, FrmMain, [&seen] {
+            seen << (QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor);
+        });
+        open(path("busy.txt"));
+        QVERIFY(!seen.isEmpty());
+        QCOMPARE(seen.constLast(), Qt::WaitCursor);
+        QVERIFY(!QApplication::overrideCursor());
+
+        // Restored also when the work fails.
+        DialogDriver::Shown box;
+        choose(path("no-such-file.txt"));
+        driver->acknowledgeMessage(&box);
+        trigger("MnuOpen");
+        QVERIFY(box.text.startsWith(QStringLiteral("Cannot open file")));
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
     void characterOutside936SurvivesSaveAndOpen()
     {
         FrmMain->Lines->Add("名称：粒子😀€");

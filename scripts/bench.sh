@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Runs every benchmark and prints one table: figure, ours, floor, ratio, goal.
+# Each figure is measured beside its floor in the same run, so the ratio holds
+# on a noisy machine where absolute times drift. Usage: bash scripts/bench.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh >/dev/null
+b=build/bench
+work=$(mktemp -d)
+cleanup() { [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+
+rows=()
+row() { # figure ours floor unit goal
+  rows+=("$(awk -v f="$1" -v o="$2" -v l="$3" -v u="$4" -v g="$5" \
+    'BEGIN { r = (l > 0) ? o / l : 0; printf "| %s | %.4g %s | %.4g %s | %.2f× | ≤ %s× |", f, o, u, l, u, r, g }')")
+  echo "${rows[-1]}" >&2
+}
+
+# Core: Google Benchmark, CPU time per iteration.
+"$b/kalvoria-core-bench" --benchmark_min_time=1 --benchmark_format=csv 2>/dev/null >"$work/core.csv"
+ns() { awk -F, -v n="\"$1\"" '$1 == n { print $4 }' "$work/core.csv"; }
+row "number text, one double" "$(ns NumberText_Ours)" "$(ns NumberText_Floor)" ns 1.5
+row "all-particle totals + report, 8 particles" "$(ns AllTotals_Ours)" "$(ns AllTotals_Floor)" ns 3
+
+# The log on the real editor, offscreen.
+gui() { QT_QPA_PLATFORM=offscreen "$b/kalvoria-gui-bench" "$@" 2>/dev/null; }
+read -r _ _ o f _ < <(gui append)
+row "one report appended to 20,000 reports (vs empty log)" "$o" "$f" ms 1.5
+mo=$(gui memory-ours | awk '{ print $2 / 1024 }')
+mf=$(gui memory-floor | awk '{ print $2 / 1024 }')
+row "memory of a log of 20,000 reports" "$mo" "$mf" MB 1.1
+read -r _ _ o f _ < <(gui save)
+row "Save of a 50 MB log" "$o" "$f" ms 1.5
+read -r _ _ o f _ < <(gui open)
+row "Open of a 50 MB record" "$o" "$f" ms 1.2
+read -r _ _ o f _ < <(gui listing)
+row "listing of a 100,000-entry scratch array" "$o" "$f" ms 1.3
+
+# Start-up on a real X server: medians of alternating runs.
+mkdir -m 700 "$work/runtime"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+DISPLAY=":$(cat "$work/display")" XDG_RUNTIME_DIR="$work/runtime" \
+  "$b/bench-launch" 21 ours "$b/startup-probe-kalvoria" floor "$b/startup-probe-bare" >"$work/startup"
+get() { awk -v w="$1" -v k="$2" '$1 == w { for (i = 2; i <= NF; i++) { split($i, kv, "="); if (kv[1] == k) print kv[2] } }' "$3"; }
+row "start-up to main window mapped (Xvfb, median of 21)" "$(get ours reported_ms "$work/startup")" "$(get floor reported_ms "$work/startup")" ms 1.5
+row "peak RSS after start-up" "$(get ours maxrss_kb "$work/startup" | awk '{ print $1 / 1024 }')" \
+  "$(get floor maxrss_kb "$work/startup" | awk '{ print $1 / 1024 }')" MB 1.3
+
+# kalvoria-cli as a whole process against a C++ hello-world.
+"$b/bench-launch" 41 ours "build/kalvoria-cli setup 晶体 1E-8 2E-8 3E-8 1E-8 1E-8 lattice size-fq 8 size-fg 8 total-fq 0 all-fq all-fg pair-fq 0 7 1 probe 1E-8 1E-8 1E-8 1E-8 1E-8 1" \
+  floor "$b/bench-hello" >"$work/cli"
+row "kalvoria-cli, a full scenario (vs hello world)" "$(get ours wall_ms "$work/cli")" "$(get floor wall_ms "$work/cli")" ms 1.5
+
+echo
+echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores:"
+echo "| figure | ours | floor | ratio | goal |"
+echo "|---|---|---|---|---|"
+printf '%s\n' "${rows[@]}"
