@@ -56,6 +56,16 @@ QString CrLfText(const QPlainTextEdit* edit)
     return text;
 }
 
+// Characters that the 2005 edition of GB18030 mapped anew. Qt's converter takes one edition
+// and glibc's, which opens records, the other: "龴" (U+9FB4) would open as U+FFFD.
+bool HasRemappedCharacter(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 0x9FB4 && u <= 0x9FBB) || (u >= 0xE78D && u <= 0xE864) || (u >= 0xFE10 && u <= 0xFE19);
+    });
+}
+
 } // namespace
 
 std::string TEditLines::Text() const
@@ -69,8 +79,9 @@ void TEditLines::SaveToFile(const std::string& path) const
     QStringEncoder encoder("GB18030");
     const QByteArray encoded = encoder.encode(text);
     const std::string_view bytes(encoded.constData(), static_cast<std::size_t>(encoded.size()));
-    // Rarely GB18030 bytes are valid UTF-8 that reads as other text; the core decides that case.
-    if (IsValidUtf8(bytes) && bytes != text.toStdString())
+    // Rarely GB18030 bytes are valid UTF-8 that reads as other text, or the two converters
+    // differ; the core, which checks that its bytes open as the text, decides those cases.
+    if ((IsValidUtf8(bytes) && bytes != text.toStdString()) || HasRemappedCharacter(text))
         WriteFileAtomic(path, RecordBytes(text.toStdString()));
     else
         WriteFileAtomic(path, bytes);

@@ -189,6 +189,41 @@ private slots:
         QCOMPARE(logText(), QStringLiteral("名称：粒子😀€\r\n"));
     }
 
+    // Every character, 64 to a line, saved by the window and opened again. Left out: the line
+    // breaks, and U+FDD0 and U+FDD1, which the editor keeps for marking its frames.
+    void everyCharacterSurvivesSaveAndOpen()
+    {
+        QString text;
+        int onLine = 0;
+        for (char32_t c = 1; c <= 0x10FFFF; ++c) {
+            const bool lineBreak = c == '\r' || c == '\n' || c == 0x2028 || c == 0x2029;
+            if ((c >= 0xD800 && c <= 0xDFFF) || lineBreak || c == 0xFDD0 || c == 0xFDD1)
+                continue;
+            text += QString::fromUcs4(&c, 1);
+            if (++onLine == 64) {
+                text += QStringLiteral("\r\n");
+                onLine = 0;
+            }
+        }
+        FrmMain->Lines->SetText(text.toStdString());
+        QCOMPARE(firstDifference(logText(), text), QString());
+        FrmMain->Lines->SaveToFile(path("every.txt").toStdString());
+        FrmMain->Lines->Clear();
+        FrmMain->Lines->LoadFromFile(path("every.txt").toStdString());
+        QCOMPARE(firstDifference(logText(), text), QString());
+    }
+
+    static QString firstDifference(const QString& actual, const QString& expected)
+    {
+        const auto code = [](const QString& s, qsizetype i) {
+            return i < s.size() ? QStringLiteral("U+%1").arg(s[i].unicode(), 4, 16, QLatin1Char('0')) : QStringLiteral("end");
+        };
+        for (qsizetype i = 0; i < std::max(actual.size(), expected.size()); ++i)
+            if (i >= actual.size() || i >= expected.size() || actual[i] != expected[i])
+                return QStringLiteral("%1 at %2 came back as %3").arg(code(expected, i)).arg(i).arg(code(actual, i));
+        return QString();
+    }
+
     void openErrors_data()
     {
         QTest::addColumn<QString>("file");
