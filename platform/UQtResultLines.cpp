@@ -89,8 +89,9 @@ void TEditLines::SaveToFile(const std::string& path) const
 
 void TEditLines::SetText(const std::string& text)
 {
+    // Opens at the top, as an editor shows a file: scrolling a large record to its
+    // end would lay out every line on the way.
     FEdit->setPlainText(QString::fromStdString(NormalizeLineBreaks(text, "\n")));
-    ShowEnd();
 }
 
 void TEditLines::ShowEnd()
