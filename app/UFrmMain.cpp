@@ -229,9 +229,10 @@ void TFrmMain::runCommand(void (*command)(TCommandContext&), bool showsNoDialog)
         if (showsNoDialog)
             busy.emplace();
         TQtForm setupCrystal(FrmSetupCrystal), setItem(FrmSetItem), set2CellIndex(FrmSet2CellIndex);
+        TQtProgress progress(this);
         TCommandContext context{Setup,          CrystalCell,        Nodes,        Epsr,    *Lines,
                                 *InputBoxService, *MessageBoxService, setupCrystal, setItem, set2CellIndex,
-                                CrystalView};
+                                CrystalView,      &progress};
         command(context);
     });
     // Also after a failed command: the set-up form stores its fields one by one.

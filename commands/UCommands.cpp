@@ -237,9 +237,21 @@ void CalcTotalAllFq(TCommandContext& c)
         TellAllTotals(c, TForceFamily::Electric);
 }
 
+// The scratch listings: up to 100000 entries, hundreds of megabytes of text.
+template <typename List>
+std::string WithProgress(TCommandContext& c, List list)
+{
+    c.Nodes.Progress = c.Progress;
+    struct Reset {
+        TCrystalNodes& Nodes;
+        ~Reset() { Nodes.Progress = nullptr; }
+    } reset{c.Nodes};
+    return list();
+}
+
 void ShowSepFq(TCommandContext& c)
 {
-    Report(c, [&] { return c.Nodes.FqTempText(); });
+    Report(c, [&] { return WithProgress(c, [&] { return c.Nodes.FqTempText(); }); });
 }
 
 void TotalFg(TCommandContext& c)
@@ -263,7 +275,7 @@ void ToTalAllFg(TCommandContext& c)
 
 void ShowAllTempFg(TCommandContext& c)
 {
-    Report(c, [&] { return c.Nodes.FgTempText(); });
+    Report(c, [&] { return WithProgress(c, [&] { return c.Nodes.FgTempText(); }); });
 }
 
 void New(TCommandContext& c)

@@ -28,6 +28,8 @@ struct TCommandContext {
     TForm& FrmSet2CellIndex;
     // Last, with a default, so a front end without a picture leaves it out.
     TForceObserver* ForceObserver = nullptr;
+    // Shown the progress of a long listing; none by default.
+    TProgress* Progress = nullptr;
 };
 
 // The calculation commands, one per menu item. Each reads its dialog or input

@@ -255,16 +255,21 @@ T3DValueNum SumEntries(const T3DValueNum* entries, std::int32_t count, std::int3
     return sum;
 }
 
-std::string EntriesText(const T3DValueNum* entries, std::int32_t count, const char* label, bool electric)
+std::string EntriesText(const T3DValueNum* entries, std::int32_t count, const char* label, bool electric,
+                        TProgress* progress = nullptr)
 {
     std::string text;
     if (!entries)
         return text;
     for (std::int32_t i = 0; i < count; ++i) {
+        if (progress && i % 1024 == 0)
+            progress->Step(i, count);
         text += StarLine;
         text += label + IntToStr(i) + "\r\n";
         text += electric ? entries[i].FqTotalText() : entries[i].FgTotalText();
     }
+    if (progress)
+        progress->Step(count, count);
     return text;
 }
 
@@ -308,12 +313,12 @@ std::string TCrystalNodes::CellTotalFgText()
 
 std::string TCrystalNodes::FqTempText() const
 {
-    return EntriesText(FqTemp.get(), FqTempCount, "暂存电磁力元胞序号:", true);
+    return EntriesText(FqTemp.get(), FqTempCount, "暂存电磁力元胞序号:", true, Progress);
 }
 
 std::string TCrystalNodes::FgTempText() const
 {
-    return EntriesText(FgTemp.get(), FgTempCount, "暂存引力力元胞序号:", false);
+    return EntriesText(FgTemp.get(), FgTempCount, "暂存引力力元胞序号:", false, Progress);
 }
 
 std::int32_t TCrystalNodes::InitFqAll(std::int32_t count)

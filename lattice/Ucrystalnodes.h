@@ -8,6 +8,7 @@
 #include <string>
 
 class TInputBox;
+class TProgress;
 
 // The lattice: eight particles at the corners of one cell, the scratch arrays of
 // the per-particle totals and the result arrays of the all-particle totals.
@@ -31,6 +32,8 @@ public:
 
     // Asked for the cell index by the per-particle totals; without one the default is taken.
     TInputBox* InputBox = nullptr;
+    // Told how far a long listing has come; none by default.
+    TProgress* Progress = nullptr;
 
     TCrystalNodes() = default;
     ~TCrystalNodes();

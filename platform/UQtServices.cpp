@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProgressDialog>
 #include <QUrl>
 
 namespace {
@@ -76,6 +77,33 @@ void TQtForm::SetEditVisible(const std::string& edit, bool visible)
 int TQtForm::ShowModal()
 {
     return FDialog->exec();
+}
+
+TQtProgress::~TQtProgress()
+{
+    delete FDialog;
+}
+
+void TQtProgress::Step(long long done, long long total)
+{
+    // Short listings finish before anyone could read a dialog.
+    constexpr long long LongWork = 10000;
+    if (total < LongWork)
+        return;
+    if (!FDialog) {
+        FDialog = new QProgressDialog(QStringLiteral("正在生成列表……"), QString(), 0, 1000, FParent);
+        FDialog->setObjectName(QStringLiteral("ProgressDlg"));
+        FDialog->setWindowTitle(QStringLiteral("系统提示"));
+        FDialog->setWindowModality(Qt::NonModal);
+        FDialog->setMinimumDuration(0);
+        FDialog->setAutoClose(false);
+        FDialog->setAutoReset(false);
+    }
+    FDialog->setValue(static_cast<int>(done * 1000 / total));
+    if (done >= total)
+        FDialog->hide();
+    else
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 TBusyCursor::TBusyCursor()

@@ -9,6 +9,7 @@
 class QDialog;
 class QFileDialog;
 class QPlainTextEdit;
+class QProgressDialog;
 class QWidget;
 
 // The platform services on Qt: real dialogs for the commands' questions.
@@ -43,6 +44,20 @@ public:
 
 private:
     QDialog* FDialog;
+};
+
+// A progress dialog for long listings, made only when the work is long. It is
+// not modal: the window is busy anyway, and no user input is handled meanwhile.
+class TQtProgress : public TProgress {
+public:
+    explicit TQtProgress(QWidget* parent) : FParent(parent) {}
+    ~TQtProgress() override;
+    void Step(long long done, long long total) override;
+    QProgressDialog* Dialog() const { return FDialog; }
+
+private:
+    QWidget* FParent;
+    QProgressDialog* FDialog = nullptr;
 };
 
 // A wait cursor while long work (a large record, a huge listing) runs on the

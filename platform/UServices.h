@@ -40,6 +40,13 @@ public:
     virtual int ShowModal() = 0;
 };
 
+// Told how far a long piece of work has come (the window shows a progress dialog).
+class TProgress {
+public:
+    virtual ~TProgress() = default;
+    virtual void Step(long long done, long long total) = 0;
+};
+
 // Answers given in advance; nullopt stands for Cancel.
 class TScriptedInputBox : public TInputBox {
 public:

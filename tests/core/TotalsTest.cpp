@@ -1,3 +1,4 @@
+#include "commands/UCommands.h"
 #include "lattice/Ucrystalnodes.h"
 #include "platform/UException.h"
 #include "platform/UServices.h"
@@ -405,3 +406,33 @@ TEST(AllTotals, NoLattice)
 }
 
 } // namespace
+
+// A long listing reports its progress and ends at its total; the command leaves no progress behind.
+TEST(ListingProgress, StepsUpToTheTotal)
+{
+    struct Recorder : TProgress {
+        std::vector<std::pair<long long, long long>> Steps;
+        void Step(long long done, long long total) override { Steps.emplace_back(done, total); }
+    } recorder;
+    TCrystalNodes nodes;
+    nodes.InitFqTemp(3000);
+    nodes.Progress = &recorder;
+    nodes.FqTempText();
+    const std::vector<std::pair<long long, long long>> expected = {{0, 3000}, {1024, 3000}, {2048, 3000}, {3000, 3000}};
+    EXPECT_EQ(recorder.Steps, expected);
+
+    TSetupOptions setup;
+    TUnitCell cell;
+    double epsr = 1;
+    TStringLines log;
+    TScriptedInputBox inputBox;
+    TScriptedMessageBox messageBox;
+    TScriptedForm f1, f2, f3;
+    TCommandContext c{setup, cell, nodes, epsr, log, inputBox, messageBox, f1, f2, f3, nullptr, &recorder};
+    recorder.Steps.clear();
+    nodes.Progress = nullptr;
+    nodes.InitFgTemp(5);
+    Commands::ShowAllTempFg(c);
+    EXPECT_EQ(recorder.Steps.back(), std::make_pair(5LL, 5LL));
+    EXPECT_EQ(nodes.Progress, nullptr);
+}

@@ -10,7 +10,9 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <cmath>
@@ -1225,6 +1227,20 @@ private slots:
         QVERIFY(cliSaved.open(QIODevice::ReadOnly));
         QCOMPARE(cliSaved.readAll(), bytes);
 #endif
+    }
+
+    void longListingShowsItsProgress()
+    {
+        FrmMain->Nodes.InitFgTemp(TCrystalNodes::MaxTempCount);
+        int seenAt = -1;
+        connect(FrmMain->ResultEdit, &QPlainTextEdit::textChanged, FrmMain, [&seenAt] {
+            if (auto* d = FrmMain->findChild<QProgressDialog*>(QStringLiteral("ProgressDlg")))
+                seenAt = d->value();
+        });
+        trigger("MnuShowAllTempFg");
+        QCOMPARE(seenAt, 1000); // made, and at its end when the listing reached the log
+        QVERIFY(!FrmMain->findChild<QProgressDialog*>(QStringLiteral("ProgressDlg")));
+        QVERIFY(logText().endsWith(QStringLiteral("暂存引力力元胞序号:99999\r\n") + QString::fromStdString(T3DValueNum().FgTotalText()) + QStringLiteral("\r\n")));
     }
 };
 
