@@ -3,12 +3,13 @@
 #include "platform/URecordFile.h"
 
 #include <QPlainTextEdit>
-#include <algorithm>
-#include <QStringEncoder>
 #include <QScrollBar>
+#include <QStringEncoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
+#include <cstring>
 
 void TEditLines::Clear()
 {
@@ -41,18 +42,30 @@ namespace {
 QString CrLfText(const QPlainTextEdit* edit)
 {
     const QString raw = edit->document()->toRawText();
-    const auto isBreak = [](QChar c) { return c == QChar::ParagraphSeparator || c == QChar::LineSeparator; };
-    const qsizetype breaks = std::count_if(raw.cbegin(), raw.cend(), isBreak);
+    const QChar paragraph = QChar::ParagraphSeparator;
+    const qsizetype breaks = raw.count(paragraph);
+    if (raw.contains(QChar::LineSeparator)) {
+        // Rare (pasted text): character by character.
+        QString text;
+        text.reserve(raw.size() + breaks + 16);
+        for (QChar c : raw) {
+            if (c == paragraph || c == QChar::LineSeparator)
+                text += QLatin1String("\r\n");
+            else
+                text += c;
+        }
+        return text;
+    }
     QString text(raw.size() + breaks, Qt::Uninitialized);
     QChar* to = text.data();
-    for (QChar c : raw) {
-        if (isBreak(c)) {
-            *to++ = QLatin1Char('\r');
-            *to++ = QLatin1Char('\n');
-        } else {
-            *to++ = c;
-        }
+    qsizetype from = 0;
+    for (qsizetype at; (at = raw.indexOf(paragraph, from)) >= 0; from = at + 1) {
+        std::memcpy(to, raw.constData() + from, static_cast<std::size_t>(at - from) * sizeof(QChar));
+        to += at - from;
+        *to++ = QLatin1Char('\r');
+        *to++ = QLatin1Char('\n');
     }
+    std::memcpy(to, raw.constData() + from, static_cast<std::size_t>(raw.size() - from) * sizeof(QChar));
     return text;
 }
 
