@@ -3,7 +3,7 @@
 // reason in a bounded message, every accepted value prints as a number, and no failed save
 // touches the old record.
 
-#include "cli/UCliMain.h"
+#include "tests/cli/CliRun.h"
 
 #include "commands/UCommands.h"
 #include "lattice/Ucrystalnodes.h"
@@ -11,6 +11,7 @@
 #include "platform/UNumText.h"
 #include "platform/URecordFile.h"
 #include "tests/ReportNumbers.h"
+#include "tests/TempDirTest.h"
 
 #include <gtest/gtest.h>
 
@@ -31,19 +32,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using TArgs = std::vector<std::string>;
-
-struct TRun {
-    int Status;
-    std::string Out, Err;
-};
-
-TRun RunTool(const TArgs& args)
-{
-    std::ostringstream out, err;
-    const int status = RunCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
 
 const std::string Megabyte(1 << 20, '9');
 
@@ -229,36 +217,7 @@ TEST(CliBadInput, ProbeAtZeroDistanceAndAt1e300th)
 
 // --- record files ---------------------------------------------------------------------
 
-class CliFiles : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "kalvoria-badinput-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        Dir = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(Dir, ignored);
-    }
-    std::string Path(const std::string& name) const { return (Dir / name).string(); }
-    static void Write(const std::string& path, const std::string& bytes)
-    {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    std::size_t EntriesInDir() const
-    {
-        return static_cast<std::size_t>(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()));
-    }
-
-    fs::path Dir;
-};
+using CliFiles = TempDirTest;
 
 TEST_F(CliFiles, OpenEveryKindOfFile)
 {

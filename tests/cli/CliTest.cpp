@@ -1,4 +1,4 @@
-#include "cli/UCliMain.h"
+#include "tests/cli/CliRun.h"
 
 #include "commands/UCommands.h"
 
@@ -15,19 +15,6 @@
 
 namespace {
 
-using TArgs = std::vector<std::string>;
-
-struct TRun {
-    int Status;
-    std::string Out, Err;
-};
-
-TRun RunTool(const TArgs& args)
-{
-    std::ostringstream out, err;
-    const int status = RunCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
 
 // The window's members with scripted dialogs: the reference the tool must match.
 struct TDirect {

@@ -4,6 +4,7 @@
 #include "platform/UResultLines.h"
 
 #include "TestSupport.h"
+#include "tests/TempDirTest.h"
 
 #include <gtest/gtest.h>
 
@@ -142,33 +143,8 @@ TEST(RecordEncoding, Utf8IsReadAsUtf8)
 
 // --- files ------------------------------------------------------------------------------
 
-class TempDir : public ::testing::Test {
+class TempDir : public TempDirTest {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "kalvoria-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        Dir = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(Dir, ignored);
-    }
-    std::string Path(const std::string& name) const { return (Dir / name).string(); }
-    static void Write(const std::string& path, const std::string& bytes)
-    {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    std::size_t EntriesInDir() const
-    {
-        return static_cast<std::size_t>(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()));
-    }
     template <typename F>
     static std::string Failure(F f)
     {
@@ -180,7 +156,6 @@ protected:
         return "no error";
     }
 
-    fs::path Dir;
 };
 
 TEST_F(TempDir, SaveAndOpenKeepTheText)
