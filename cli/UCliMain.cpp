@@ -1,5 +1,7 @@
 #include "cli/UCliMain.h"
 
+#include "commands/UScriptedSession.h"
+
 #include "commands/UCommands.h"
 #include "platform/UException.h"
 #include "platform/URecordFile.h"
@@ -22,28 +24,13 @@ using TArgs = std::vector<std::string>;
 const char* const ProgramName = "kalvoria-cli";
 const char* const UsageLine = "usage: kalvoria-cli [OPTIONS] COMMAND [ARGS]... [COMMAND [ARGS]...]...";
 
-// What the window owns, with scripted dialogs in place of real ones. Lives for one run only.
-struct TSession {
-    TSetupOptions Setup;
-    TUnitCell CrystalCell;
-    TCrystalNodes Nodes;
-    double Epsr = 1.0;
-    TStringLines Log;
-    TScriptedInputBox InputBox;
-    TScriptedMessageBox MessageBox;
-    TScriptedForm FrmSetupCrystal;
-    TScriptedForm FrmSetItem;
-    TScriptedForm FrmSet2CellIndex;
-    TCommandContext Context{Setup,    CrystalCell, Nodes,           Epsr,       Log,
-                            InputBox, MessageBox,  FrmSetupCrystal, FrmSetItem, FrmSet2CellIndex};
-
+// The window's members with scripted dialogs. Lives for one run only.
+struct TSession : TScriptedSession {
     TSession()
     {
         // The two-cell dialog's texts the first time it opens; pair-fg leaves EditEpsr as it was.
         FrmSet2CellIndex.Texts = {{"EditIndex1", "0"}, {"EditIndex2", "1"}, {"EditEpsr", "1.0"}};
     }
-    TSession(const TSession&) = delete;
-    TSession& operator=(const TSession&) = delete;
 
     // An answer a command did not ask for must not reach the next command.
     void DropUnusedAnswers()

@@ -1,6 +1,6 @@
 #include "tests/cli/CliRun.h"
 
-#include "commands/UCommands.h"
+#include "commands/UScriptedSession.h"
 
 #include <gtest/gtest.h>
 
@@ -17,18 +17,7 @@ namespace {
 
 
 // The window's members with scripted dialogs: the reference the tool must match.
-struct TDirect {
-    TSetupOptions Setup;
-    TUnitCell CrystalCell;
-    TCrystalNodes Nodes;
-    double Epsr = 1.0;
-    TStringLines Log;
-    TScriptedInputBox InputBox;
-    TScriptedMessageBox MessageBox;
-    TScriptedForm FrmSetupCrystal, FrmSetItem, FrmSet2CellIndex;
-    TCommandContext C{Setup,    CrystalCell, Nodes,           Epsr,       Log,
-                      InputBox, MessageBox,  FrmSetupCrystal, FrmSetItem, FrmSet2CellIndex};
-
+struct TDirect : TScriptedSession {
     static void Yes(TScriptedForm& form, std::vector<std::pair<std::string, std::string>> typed)
     {
         form.Answers.push_back({mrYes, std::move(typed)});
@@ -73,27 +62,27 @@ std::string GoldenThroughCommands(bool autoClear)
     d.Setup.AutoClear = autoClear;
     TDirect::Yes(d.FrmSetupCrystal, {{"EditName", "Salt"}, {"EditA", "2E-10"}, {"EditB", "3E-10"},
                                      {"EditC", "4E-10"}, {"EditM", "1E-26"}, {"EditQ", "1.6E-19"}});
-    Commands::Count(d.C);
-    Commands::CalcSingleCrystalPosition(d.C);
+    Commands::Count(d.Context);
+    Commands::CalcSingleCrystalPosition(d.Context);
     d.Type("8");
-    Commands::InitFqCount(d.C);
+    Commands::InitFqCount(d.Context);
     d.Type("8");
-    Commands::InitTempGravCount(d.C);
+    Commands::InitTempGravCount(d.Context);
     d.Type("0");
-    Commands::Single2TotalFq(d.C);
+    Commands::Single2TotalFq(d.Context);
     d.Type("3");
-    Commands::TotalFg(d.C);
-    Commands::ShowSepFq(d.C);
-    Commands::ShowAllTempFg(d.C);
-    Commands::CalcTotalAllFq(d.C);
-    Commands::ToTalAllFg(d.C);
+    Commands::TotalFg(d.Context);
+    Commands::ShowSepFq(d.Context);
+    Commands::ShowAllTempFg(d.Context);
+    Commands::CalcTotalAllFq(d.Context);
+    Commands::ToTalAllFg(d.Context);
     TDirect::Yes(d.FrmSet2CellIndex, {{"EditIndex1", "0"}, {"EditIndex2", "7"}, {"EditEpsr", "1"}});
-    Commands::CalcFq(d.C);
+    Commands::CalcFq(d.Context);
     TDirect::Yes(d.FrmSet2CellIndex, {{"EditIndex1", "0"}, {"EditIndex2", "7"}});
-    Commands::CalcFg(d.C);
+    Commands::CalcFg(d.Context);
     TDirect::Yes(d.FrmSetItem, {{"EditX", "1E-9"}, {"EditY", "2E-9"}, {"EditZ", "3E-9"}, {"EditM", "1E-26"},
                                 {"EditQ", "-1.6E-19"}, {"EditEpsr", "2"}});
-    Commands::CalcG(d.C);
+    Commands::CalcG(d.Context);
     EXPECT_TRUE(d.MessageBox.Shown.empty());
     return d.Log.Text();
 }

@@ -1,4 +1,4 @@
-#include "commands/UCommands.h"
+#include "commands/UScriptedSession.h"
 #include "platform/UNumText.h"
 #include "view/UCrystalPicture.h"
 
@@ -35,21 +35,12 @@ const TUnitCell DefaultCrystal = TUnitCell();
 const TUnitCell Slanted = Crystal(1e-8, 2e-8, 3e-8, 2e-8, 3e-9);
 
 // The window's members with scripted dialogs and an observer, the lattice built and its scratch arrays sized.
-struct Calculator {
-    TSetupOptions Setup;
-    TUnitCell CrystalCell;
-    TCrystalNodes Nodes;
-    double Epsr = 1.0;
-    TStringLines Log;
-    TScriptedInputBox InputBox;
-    TScriptedMessageBox MessageBox;
-    TScriptedForm SetupCrystal, SetItem, Set2CellIndex;
+struct Calculator : TScriptedSession {
     Recorder Observer;
-    TCommandContext Context{Setup,        CrystalCell, Nodes,        Epsr,     Log, InputBox, MessageBox,
-                            SetupCrystal, SetItem,     Set2CellIndex, &Observer};
 
     explicit Calculator(const TUnitCell& cell)
     {
+        Context.ForceObserver = &Observer;
         CrystalCell = cell;
         Commands::CalcSingleCrystalPosition(Context);
         Nodes.InitFqTemp(8);
@@ -57,7 +48,7 @@ struct Calculator {
     }
     void Pair(void (*command)(TCommandContext&), int index1, int index2)
     {
-        Set2CellIndex.Answers.push_back({mrYes,
+        FrmSet2CellIndex.Answers.push_back({mrYes,
                                          {{"EditIndex1", std::to_string(index1)},
                                           {"EditIndex2", std::to_string(index2)},
                                           {"EditEpsr", "1"}}});

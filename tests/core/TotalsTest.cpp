@@ -1,4 +1,4 @@
-#include "commands/UCommands.h"
+#include "commands/UScriptedSession.h"
 #include "lattice/Ucrystalnodes.h"
 #include "platform/UException.h"
 #include "platform/UServices.h"
@@ -421,18 +421,13 @@ TEST(ListingProgress, StepsUpToTheTotal)
     const std::vector<std::pair<long long, long long>> expected = {{0, 3000}, {1024, 3000}, {2048, 3000}, {3000, 3000}};
     EXPECT_EQ(recorder.Steps, expected);
 
-    TSetupOptions setup;
-    TUnitCell cell;
-    double epsr = 1;
-    TStringLines log;
-    TScriptedInputBox inputBox;
-    TScriptedMessageBox messageBox;
-    TScriptedForm f1, f2, f3;
-    TCommandContext c{setup, cell, nodes, epsr, log, inputBox, messageBox, f1, f2, f3, nullptr, &recorder};
+    // The command with a lattice of its own; the listing's progress goes to the same recorder.
+    TScriptedSession session;
+    session.Context.Progress = &recorder;
+    session.Nodes.InitFgTemp(5);
+    TCommandContext& c = session.Context;
     recorder.Steps.clear();
-    nodes.Progress = nullptr;
-    nodes.InitFgTemp(5);
     Commands::ShowAllTempFg(c);
     EXPECT_EQ(recorder.Steps.back(), std::make_pair(5LL, 5LL));
-    EXPECT_EQ(nodes.Progress, nullptr);
+    EXPECT_EQ(session.Nodes.Progress, nullptr);
 }

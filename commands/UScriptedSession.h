@@ -1,0 +1,24 @@
+#pragma once
+
+#include "commands/UCommands.h"
+
+// What the window owns, with scripted dialogs in place of real ones: the
+// command-line tool's session, and the reference the tests run commands on.
+struct TScriptedSession {
+    TSetupOptions Setup;
+    TUnitCell CrystalCell;
+    TCrystalNodes Nodes;
+    double Epsr = 1.0;
+    TStringLines Log;
+    TScriptedInputBox InputBox;
+    TScriptedMessageBox MessageBox;
+    TScriptedForm FrmSetupCrystal;
+    TScriptedForm FrmSetItem;
+    TScriptedForm FrmSet2CellIndex;
+    TCommandContext Context{Setup,    CrystalCell, Nodes,           Epsr,       Log,
+                            InputBox, MessageBox,  FrmSetupCrystal, FrmSetItem, FrmSet2CellIndex};
+
+    TScriptedSession() = default;
+    TScriptedSession(const TScriptedSession&) = delete;
+    TScriptedSession& operator=(const TScriptedSession&) = delete;
+};
