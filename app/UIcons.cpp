@@ -2,24 +2,22 @@
 
 #include <QIconEngine>
 #include <QPainter>
-#include <QSvgRenderer>
 
 QPixmap ProgramPixmap(int size)
 {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    // The icon the desktop menu shows, so the window and the about box show the same picture.
-    QSvgRenderer renderer(QStringLiteral(":/icons/kalvoria.svg"));
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&p);
+    // The icon the desktop menu shows, rendered from its SVG when the program was built.
+    QPixmap pixmap(QStringLiteral(":/icons/kalvoria-%1.png").arg(size));
+    if (pixmap.isNull()) {
+        pixmap = QPixmap(size, size);
+        pixmap.fill(Qt::transparent);
+    }
     return pixmap;
 }
 
 QIcon ProgramIcon()
 {
     QIcon icon;
-    // A few sizes only: each is an SVG rendering at start-up; the desktop's menus use the installed icons.
+    // A few sizes only; the desktop's menus use the installed icons.
     for (int size : {16, 32, 48})
         icon.addPixmap(ProgramPixmap(size));
     return icon;

@@ -5,6 +5,7 @@
 #include <QString>
 
 // The program's own pictures: its icon from packaging/kalvoria.svg, the menu glyphs drawn here.
+// ProgramPixmap has the sizes 16, 32 and 48.
 QPixmap ProgramPixmap(int size);
 QIcon ProgramIcon();
 // A small menu picture: a rounded tile with a short text on it.

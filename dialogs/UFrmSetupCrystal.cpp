@@ -47,6 +47,15 @@ QPixmap DrawCrystalCube(int width, int height)
     return pixmap;
 }
 
+void TFrmSetupCrystal::showEvent(QShowEvent* event)
+{
+    // Drawn on first show: its italic letters would load a font at start-up for a form
+    // that many sessions never open.
+    if (ImgCrystal->pixmap().isNull())
+        ImgCrystal->setPixmap(DrawCrystalCube(ImgCrystal->width(), ImgCrystal->height()));
+    TModalForm::showEvent(event);
+}
+
 TFrmSetupCrystal::TFrmSetupCrystal(QWidget* parent)
     : TModalForm(QStringLiteral("FrmSetupCrystal"), QStringLiteral("设置晶胞结构与数量"), 347, 305,
                  FormFont(QStringLiteral("宋体"), 12), parent)
@@ -75,7 +84,6 @@ TFrmSetupCrystal::TFrmSetupCrystal(QWidget* parent)
     ImgCrystal = new QLabel(group);
     ImgCrystal->setObjectName(QStringLiteral("ImgCrystal"));
     ImgCrystal->setGeometry(165, 60, 160, 125);
-    ImgCrystal->setPixmap(DrawCrystalCube(160, 125));
 
     auto* yes = AddYesButton(QStringLiteral("接受&Yes"), QRect(72, 270, 95, 27));
     auto* no = AddNoButton(QStringLiteral("放弃&No"), QRect(180, 270, 95, 27));

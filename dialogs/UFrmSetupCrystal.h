@@ -12,6 +12,9 @@ public:
     explicit TFrmSetupCrystal(QWidget* parent = nullptr);
 
     QLabel* ImgCrystal = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };
 
 extern TFrmSetupCrystal* FrmSetupCrystal;

@@ -396,10 +396,15 @@ private slots:
 
     void crystalPictureIsDrawn()
     {
-        QLabel* img = FrmSetupCrystal->findChild<QLabel*>(QStringLiteral("ImgCrystal"));
-        QVERIFY(img);
-        QCOMPARE(img->size(), QSize(160, 125));
-        const QImage picture = img->pixmap().toImage();
+        // Drawn when the form first shows; the set-up command shows it.
+        QImage picture;
+        driver->expectForm(QStringLiteral("FrmSetupCrystal"), [&](QDialog* d) {
+            QLabel* img = d->findChild<QLabel*>(QStringLiteral("ImgCrystal"));
+            if (img && img->size() == QSize(160, 125))
+                picture = img->pixmap().toImage();
+            d->reject();
+        });
+        trigger("MnuCount");
         QVERIFY(!picture.isNull());
         bool drawn = false;
         for (int y = 0; y < picture.height() && !drawn; ++y)

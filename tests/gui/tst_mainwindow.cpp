@@ -11,7 +11,6 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
@@ -249,8 +248,14 @@ private slots:
                  QStringLiteral("Kalvoria晶体计算工具"));
         QCOMPARE(AboutBox->findChild<QLabel*>(QStringLiteral("Version"))->text(), QStringLiteral("版本号：2021"));
         QVERIFY(!AboutBox->ProgramIcon->pixmap().isNull());
-        // The picture is the desktop icon's SVG, linked into the program and readable by Qt's renderer.
-        QVERIFY(QSvgRenderer(QStringLiteral(":/icons/kalvoria.svg")).isValid());
+        // The picture is the desktop icon rendered when the program was built, not a blank square.
+        const QImage icon = AboutBox->ProgramIcon->pixmap().toImage();
+        QCOMPARE(icon.size(), QSize(32, 32));
+        int painted = 0;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                painted += qAlpha(icon.pixel(x, y)) > 128 ? 1 : 0;
+        QVERIFY2(painted > 32 * 32 / 4, qPrintable(QString::number(painted)));
         QVERIFY(FrmMain->windowIcon().availableSizes().contains(QSize(48, 48)));
 
         // Enter closes it; it opens again at once; Esc does not close it; the close box does.
