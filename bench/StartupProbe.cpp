@@ -54,6 +54,9 @@ int main(int argc, char** argv)
 #else
     QApplication app(argc, argv);
     QPlainTextEdit window;
+    // The main window's restored size: Xvfb has no window manager to maximise either window,
+    // and the pixels of a window (shared with the X server) count in its resident memory.
+    window.resize(928, 479);
     window.winId();
     window.windowHandle()->installEventFilter(&probe);
     window.showMaximized();
