@@ -127,8 +127,8 @@ int main(int argc, char** argv)
         const std::string target = dir.filePath(QStringLiteral("log.txt")).toStdString();
         const QString floorTarget = dir.filePath(QStringLiteral("floor.txt"));
         edit.setPlainText(Decoded(Reports(50u * 1000 * 1000 / (report.size() + 2))));
-        const double ours = TimeMs(3, [] {}, [&] { lines.SaveToFile(target); });
-        const double floor = TimeMs(3, [] {}, [&] {
+        const double ours = TimeMs(7, [] {}, [&] { lines.SaveToFile(target); });
+        const double floor = TimeMs(7, [] {}, [&] {
             QFile f(floorTarget);
             f.open(QIODevice::WriteOnly | QIODevice::Truncate);
             f.write(edit.toPlainText().toUtf8());

@@ -39,9 +39,8 @@ namespace {
 // The raw text keeps every character as typed; only the block separators
 // become CR LF, in one pass into a string of its final size (QString::replace
 // by a longer text is far slower on a large log).
-QString CrLfText(const QPlainTextEdit* edit)
+QString CrLfText(QStringView raw)
 {
-    const QString raw = edit->document()->toRawText();
     const QChar paragraph = QChar::ParagraphSeparator;
     const qsizetype breaks = raw.count(paragraph);
     if (raw.contains(QChar::LineSeparator)) {
@@ -60,44 +59,73 @@ QString CrLfText(const QPlainTextEdit* edit)
     QChar* to = text.data();
     qsizetype from = 0;
     for (qsizetype at; (at = raw.indexOf(paragraph, from)) >= 0; from = at + 1) {
-        std::memcpy(to, raw.constData() + from, static_cast<std::size_t>(at - from) * sizeof(QChar));
+        std::memcpy(to, raw.data() + from, static_cast<std::size_t>(at - from) * sizeof(QChar));
         to += at - from;
         *to++ = QLatin1Char('\r');
         *to++ = QLatin1Char('\n');
     }
-    std::memcpy(to, raw.constData() + from, static_cast<std::size_t>(raw.size() - from) * sizeof(QChar));
+    std::memcpy(to, raw.data() + from, static_cast<std::size_t>(raw.size() - from) * sizeof(QChar));
     return text;
 }
 
 // Characters that the 2005 edition of GB18030 mapped anew. Qt's converter takes one edition
 // and glibc's, which opens records, the other: "龴" (U+9FB4) would open as U+FFFD.
-bool HasRemappedCharacter(const QString& text)
+bool HasRemappedCharacter(QStringView text)
 {
-    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+    for (QChar c : text) {
         const char16_t u = c.unicode();
-        return (u >= 0x9FB4 && u <= 0x9FBB) || (u >= 0xE78D && u <= 0xE864) || (u >= 0xFE10 && u <= 0xFE19);
-    });
+        // Most characters of a log are below the first of them.
+        if (u >= 0x9FB4 && (u <= 0x9FBB || (u >= 0xE78D && u <= 0xE864) || (u >= 0xFE10 && u <= 0xFE19)))
+            return true;
+    }
+    return false;
+}
+
+// The log's GB18030 bytes made and written a piece at a time, so neither a whole CR LF copy
+// nor a whole encoded copy sits beside the editor's text. False, with the old file as it was,
+// for the rare logs whose bytes would open as other text or that the two converters encode
+// differently: the core, which checks that its bytes open as the text, writes those.
+bool SaveInPieces(const QString& raw, const std::string& path)
+{
+    TAtomicFile file(path);
+    QStringEncoder encoder("GB18030");
+    TUtf8Check utf8;
+    bool nonAscii = false;
+    constexpr qsizetype PieceChars = 1 << 20;
+    for (qsizetype from = 0; from < raw.size();) {
+        qsizetype to = std::min(raw.size(), from + PieceChars);
+        if (to < raw.size() && raw.at(to - 1).isHighSurrogate())
+            ++to; // keep a surrogate pair in one piece
+        const QString text = CrLfText(QStringView(raw).mid(from, to - from));
+        if (HasRemappedCharacter(text))
+            return false;
+        if (!nonAscii)
+            nonAscii = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x80; });
+        const QByteArray bytes = encoder.encode(text);
+        const std::string_view piece(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        utf8.Add(piece);
+        file.Write(piece);
+        from = to;
+    }
+    // Valid UTF-8 is the same text only when it is all ASCII.
+    if (utf8.Valid() && nonAscii)
+        return false;
+    file.Commit();
+    return true;
 }
 
 } // namespace
 
 std::string TEditLines::Text() const
 {
-    return CrLfText(FEdit).toStdString();
+    return CrLfText(FEdit->document()->toRawText()).toStdString();
 }
 
 void TEditLines::SaveToFile(const std::string& path) const
 {
-    const QString text = CrLfText(FEdit);
-    QStringEncoder encoder("GB18030");
-    const QByteArray encoded = encoder.encode(text);
-    const std::string_view bytes(encoded.constData(), static_cast<std::size_t>(encoded.size()));
-    // Rarely GB18030 bytes are valid UTF-8 that reads as other text, or the two converters
-    // differ; the core, which checks that its bytes open as the text, decides those cases.
-    if ((IsValidUtf8(bytes) && bytes != text.toStdString()) || HasRemappedCharacter(text))
-        WriteFileAtomic(path, RecordBytes(text.toStdString()));
-    else
-        WriteFileAtomic(path, bytes);
+    const QString raw = FEdit->document()->toRawText();
+    if (!SaveInPieces(raw, path))
+        WriteFileAtomic(path, RecordBytes(CrLfText(raw).toStdString()));
 }
 
 void TEditLines::SetText(const std::string& text)

@@ -14,8 +14,8 @@ public:
     void Add(const std::string& text) override;
     std::string Text() const override;
     void SetText(const std::string& text) override;
-    // Encoded straight from the editor's text: a record of tens of megabytes
-    // saves in about the time it takes to copy the text out of the editor.
+    // Encoded from the editor's text a piece at a time while the pieces already
+    // made are on their way to the disk.
     void SaveToFile(const std::string& path) const override;
 
 private:

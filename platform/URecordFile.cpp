@@ -2,6 +2,7 @@
 
 #include "platform/UException.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -181,17 +182,21 @@ std::string ReadRecordFile(const std::string& path, std::size_t maxBytes)
 
 void WriteFileAtomic(const std::string& path, std::string_view bytes)
 {
-    const auto fail = [&] { return EInOutError("Cannot create file " + path); };
+    TAtomicFile file(path);
+    file.Write(bytes);
+    file.Commit();
+}
 
+TAtomicFile::TAtomicFile(const std::string& path) : FPath(path), FTemp(path + ".XXXXXX")
+{
     struct stat target {};
     const bool exists = ::stat(path.c_str(), &target) == 0;
     if (exists && !S_ISREG(target.st_mode))
-        throw fail();
+        throw EInOutError("Cannot create file " + FPath);
 
-    std::string tmp = path + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0)
-        throw fail();
+    FFd = ::mkstemp(FTemp.data());
+    if (FFd < 0)
+        throw EInOutError("Cannot create file " + FPath);
 
     // Keep the old file's permissions; a new file gets the usual ones.
     mode_t mode = 0;
@@ -202,23 +207,102 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes)
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    bool ok = ::fchmod(fd, mode) == 0;
+    if (::fchmod(FFd, mode) != 0)
+        Fail();
+}
 
+TAtomicFile::~TAtomicFile()
+{
+    if (FFd >= 0) {
+        ::close(FFd);
+        ::unlink(FTemp.c_str());
+    }
+}
+
+void TAtomicFile::Fail()
+{
+    ::close(FFd);
+    FFd = -1;
+    ::unlink(FTemp.c_str());
+    throw EInOutError("Cannot create file " + FPath);
+}
+
+void TAtomicFile::Write(std::string_view bytes)
+{
+    if (FFd < 0)
+        Fail();
+    const unsigned long long start = FWritten;
     std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(FFd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            ok = false;
-        else
-            done += static_cast<std::size_t>(n);
+            Fail();
+        done += static_cast<std::size_t>(n);
     }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        throw fail();
+    FWritten += done;
+#ifdef SYNC_FILE_RANGE_WRITE
+    // Start writing this piece to the disk while the next one is being made.
+    if (done > 0)
+        ::sync_file_range(FFd, static_cast<off_t>(start), static_cast<off_t>(done), SYNC_FILE_RANGE_WRITE);
+#else
+    (void)start;
+#endif
+}
+
+void TAtomicFile::Commit()
+{
+    if (FFd < 0)
+        Fail();
+    if (::fsync(FFd) != 0)
+        Fail();
+    const int fd = FFd;
+    FFd = -1;
+    if (::close(fd) != 0 || ::rename(FTemp.c_str(), FPath.c_str()) != 0) {
+        ::unlink(FTemp.c_str());
+        throw EInOutError("Cannot create file " + FPath);
     }
+}
+
+namespace {
+
+// The length a lead byte announces (0 for a continuation byte).
+std::size_t LeadLength(unsigned char c)
+{
+    return c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+}
+
+} // namespace
+
+void TUtf8Check::Add(std::string_view piece)
+{
+    if (!FValid)
+        return;
+    if (!FTail.empty()) {
+        const std::size_t want = LeadLength(static_cast<unsigned char>(FTail[0]));
+        const std::size_t take = std::min(want - FTail.size(), piece.size());
+        FTail.append(piece.substr(0, take));
+        piece.remove_prefix(take);
+        if (FTail.size() < want)
+            return;
+        FValid = IsValidUtf8(FTail);
+        FTail.clear();
+        if (!FValid)
+            return;
+    }
+    // A sequence cut off by the end of the piece waits for the next one.
+    std::size_t end = piece.size();
+    for (std::size_t back = 1; back <= 3 && back <= piece.size(); ++back) {
+        const auto c = static_cast<unsigned char>(piece[piece.size() - back]);
+        if (c < 0x80)
+            break;
+        if (c >= 0xC0) {
+            if (LeadLength(c) > back)
+                end = piece.size() - back;
+            break;
+        }
+    }
+    FValid = IsValidUtf8(piece.substr(0, end));
+    FTail = std::string(piece.substr(end));
 }

@@ -25,3 +25,36 @@ std::string ReadRecordFile(const std::string& path, std::size_t maxBytes = MaxRe
 // Written to a temporary file beside the target and renamed over it, so a failed
 // save never destroys the old record. Throws EInOutError "Cannot create file %s".
 void WriteFileAtomic(const std::string& path, std::string_view bytes);
+
+// The same, for a file written in pieces: nothing replaces the target until Commit, and a
+// file dropped before that (an error, or the writer giving up) leaves the old one as it was.
+// Each piece starts on its way to the disk at once, so Commit has little left to wait for.
+class TAtomicFile {
+public:
+    explicit TAtomicFile(const std::string& path);
+    ~TAtomicFile();
+    TAtomicFile(const TAtomicFile&) = delete;
+    TAtomicFile& operator=(const TAtomicFile&) = delete;
+
+    void Write(std::string_view bytes);
+    void Commit();
+
+private:
+    [[noreturn]] void Fail();
+    std::string FPath;
+    std::string FTemp;
+    int FFd = -1;
+    unsigned long long FWritten = 0;
+};
+
+// Whether bytes handed over in pieces are valid UTF-8 as a whole, as IsValidUtf8 of
+// them joined would say; a sequence may be split between pieces.
+class TUtf8Check {
+public:
+    void Add(std::string_view piece);
+    bool Valid() const { return FValid && FTail.empty(); }
+
+private:
+    std::string FTail; // an unfinished sequence at the end of the last piece
+    bool FValid = true;
+};

@@ -220,6 +220,52 @@ TEST_F(TempDir, WriteCreatesAndReplaces)
     EXPECT_EQ(EntriesInDir(), 1u); // no temporary file left behind
 }
 
+TEST_F(TempDir, FileInPiecesReplacesOnlyWhenCommitted)
+{
+    const std::string path = Path("log.txt");
+    Write(path, "old record");
+    {
+        TAtomicFile file(path);
+        file.Write("new ");
+        file.Write("");
+        EXPECT_EQ(Read(path), "old record"); // nothing replaced before the commit
+        file.Write("record\r\n");
+        file.Commit();
+    }
+    EXPECT_EQ(Read(path), "new record\r\n");
+    {
+        TAtomicFile abandoned(path); // a writer that gives up part-way
+        abandoned.Write("half");
+    }
+    EXPECT_EQ(Read(path), "new record\r\n");
+    EXPECT_EQ(EntriesInDir(), 1u);
+}
+
+// Bytes handed over in pieces are judged as the whole would be, wherever the pieces are cut:
+// "\xE4\xB8" "\xAD\x41" are two GB18030 characters and, joined, the UTF-8 of "中A".
+TEST(Utf8InPieces, AgreesWithTheWholeAtEveryCut)
+{
+    const std::vector<std::string> samples = {
+        "", "ascii only", "\xE4\xB8\xAD\x41", "名称：粒子😀€", EncodeRecord("名称：粒子"), "\xE4\xB8", "\xF0\x9F\x98",
+        "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "a\x80" "b", "\xC4\xA1\xC4", "\xFF\xFE\xFD\xFC",
+    };
+    for (const std::string& whole : samples) {
+        const bool expected = IsValidUtf8(whole);
+        for (std::size_t i = 0; i <= whole.size(); ++i)
+            for (std::size_t j = i; j <= whole.size(); ++j) {
+                TUtf8Check check;
+                check.Add(std::string_view(whole).substr(0, i));
+                check.Add(std::string_view(whole).substr(i, j - i));
+                check.Add(std::string_view(whole).substr(j));
+                EXPECT_EQ(check.Valid(), expected) << testing::PrintToString(whole) << " cut at " << i << ", " << j;
+            }
+        TUtf8Check bytewise;
+        for (char c : whole)
+            bytewise.Add(std::string_view(&c, 1));
+        EXPECT_EQ(bytewise.Valid(), expected) << testing::PrintToString(whole) << " byte by byte";
+    }
+}
+
 TEST_F(TempDir, WriteRefusalsKeepTheOldFile)
 {
     fs::create_directory(Dir / "folder");

@@ -224,6 +224,35 @@ private slots:
         return QString();
     }
 
+    // A log longer than the pieces the window saves it in: the bytes are those the core makes of
+    // the whole text, also where only the end shows that GB18030 bytes would read as UTF-8.
+    void longLogSavesAsTheWholeText_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("ending");
+        const QString chinese = QStringLiteral("X位置(m):1.23456789012345E-8");
+        const QString ascii = QStringLiteral("X(m):1.23456789012345E-8");
+        QTest::newRow("Chinese") << chinese << QStringLiteral("名称：粒子");
+        QTest::newRow("outside 936") << chinese << QStringLiteral("😀");
+        QTest::newRow("remapped in 2005") << chinese << QStringLiteral("龴");
+        QTest::newRow("ASCII") << ascii << QStringLiteral("E");
+        QTest::newRow("ASCII, then bytes that read as UTF-8") << ascii << QStringLiteral("摹");
+    }
+
+    void longLogSavesAsTheWholeText()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, ending);
+        std::string text;
+        for (int i = 0; i < 80000; ++i)
+            text += (line + QStringLiteral("\r\n")).toStdString();
+        text += (ending + QStringLiteral("\r\n")).toStdString();
+        FrmMain->Lines->SetText(text);
+        FrmMain->Lines->SaveToFile(path("long.txt").toStdString());
+        QVERIFY(readBytes(path("long.txt")) == QByteArray::fromStdString(RecordBytes(text)));
+        QCOMPARE(QDir(FDir.path()).entryList({QStringLiteral("long.txt*")}, QDir::Files | QDir::Hidden).size(), 1);
+    }
+
     void openErrors_data()
     {
         QTest::addColumn<QString>("file");
