@@ -1,8 +1,12 @@
 #include "platform/UQtResultLines.h"
 
+#include "platform/UQtServices.h"
 #include "platform/URecordFile.h"
 
+#include <QCoreApplication>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStringEncoder>
 #include <QTextBlock>
@@ -14,6 +18,7 @@
 void TEditLines::Clear()
 {
     FEdit->clear();
+    FBlocksAtDrop = 0;
 }
 
 void TEditLines::Add(const std::string& text)
@@ -25,13 +30,35 @@ void TEditLines::Add(const std::string& text)
     if (doc->isEmpty()) {
         // Much faster than a cursor for a long listing written to a cleared log.
         FEdit->setPlainText(t + QLatin1Char('\n'));
+        FBlocksAtDrop = doc->blockCount();
         ShowEnd();
         return;
     }
     QTextCursor cursor(doc);
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(atLineStart ? t + QLatin1Char('\n') : QLatin1Char('\n') + t);
+    if (doc->blockCount() >= 2 * FBlocksAtDrop + DropLayoutsFrom)
+        DropLineLayouts();
     ShowEnd();
+}
+
+// The editor keeps the line layout of every block it has shown, and a log that follows each new
+// report shows every line once: about 80 bytes a line more than the same text opened, for good.
+// A fresh document layout frees them all; the editor then lays out again only what it shows.
+// It costs a pass over the whole log, so it is done each time the log has doubled: the cost
+// per line stays constant, and the layouts kept are at most those of the newer half.
+void TEditLines::DropLineLayouts()
+{
+    const TBusyCursor busy;
+    QTextDocument* doc = FEdit->document();
+    auto* fresh = new QPlainTextDocumentLayout(doc);
+    fresh->setPaintDevice(FEdit->viewport());
+    fresh->setCursorWidth(FEdit->cursorWidth());
+    doc->setDocumentLayout(fresh); // deletes the old layout and every block's
+    // The editor gives a new layout its width when its viewport is resized.
+    QResizeEvent resized(FEdit->viewport()->size(), QSize());
+    QCoreApplication::sendEvent(FEdit->viewport(), &resized);
+    FBlocksAtDrop = doc->blockCount();
 }
 
 namespace {
@@ -133,6 +160,7 @@ void TEditLines::SetText(const std::string& text)
     // Opens at the top, as an editor shows a file: scrolling a large record to its
     // end would lay out every line on the way.
     FEdit->setPlainText(QString::fromStdString(NormalizeLineBreaks(text, "\n")));
+    FBlocksAtDrop = FEdit->document()->blockCount();
 }
 
 void TEditLines::ShowEnd()

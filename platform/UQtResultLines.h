@@ -18,7 +18,13 @@ public:
     // made are on their way to the disk.
     void SaveToFile(const std::string& path) const override;
 
+    // Appending frees the line layouts of the log's shown lines when it has grown to
+    // twice its size at the last time, and at least this many blocks.
+    static constexpr int DropLayoutsFrom = 10000;
+
 private:
     void ShowEnd();
+    void DropLineLayouts();
     QPlainTextEdit* FEdit;
+    int FBlocksAtDrop = 0;
 };

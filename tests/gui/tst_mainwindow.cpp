@@ -10,6 +10,8 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -181,6 +183,41 @@ private slots:
         QScrollBar* bar = FrmMain->ResultEdit->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
         QCOMPARE(bar->value(), bar->maximum());
+        FrmMain->hide();
+    }
+
+    // A log that follows every report lays out each line once. Past its threshold the log lets go
+    // of the layouts of the lines it has shown, and then still follows, wraps and keeps every line.
+    void longFollowedLogKeepsFewLineLayouts()
+    {
+        FrmMain->show();
+        QPlainTextEdit* edit = FrmMain->ResultEdit;
+        std::string report;
+        for (int i = 0; i < 20; ++i)
+            report += "X位置(m):" + std::to_string(i) + "E-8\r\n";
+        report.resize(report.size() - 2);
+        TStringLines expected;
+        while (edit->document()->blockCount() < TEditLines::DropLayoutsFrom + 300) {
+            FrmMain->Lines->Add(report);
+            expected.Add(report);
+            QApplication::processEvents(); // each report a command of its own
+        }
+        int laidOut = 0;
+        for (QTextBlock b = edit->document()->firstBlock(); b.isValid(); b = b.next())
+            laidOut += b.layout()->lineCount() > 0 ? 1 : 0;
+        QVERIFY2(laidOut < 1000, qPrintable(QString::number(laidOut)));
+
+        const std::string longLine(2000, 'w');
+        FrmMain->Lines->Add(longLine);
+        expected.Add(longLine);
+        QApplication::processEvents();
+        QScrollBar* bar = edit->verticalScrollBar();
+        QCOMPARE(bar->value(), bar->maximum());
+        const QTextBlock last = edit->document()->lastBlock().previous();
+        QCOMPARE(last.text().size(), 2000);
+        QVERIFY(last.layout()->lineCount() > 1); // wrapped at the window's width
+        QVERIFY(edit->viewport()->rect().intersects(edit->cursorRect()));
+        QCOMPARE(FrmMain->Lines->Text(), expected.Text());
         FrmMain->hide();
     }
 
