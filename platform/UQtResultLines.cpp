@@ -3,6 +3,7 @@
 #include "platform/UQtServices.h"
 #include "platform/URecordFile.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
@@ -37,7 +38,8 @@ void TEditLines::Add(const std::string& text)
     QTextCursor cursor(doc);
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(atLineStart ? t + QLatin1Char('\n') : QLatin1Char('\n') + t);
-    if (doc->blockCount() >= 2 * FBlocksAtDrop + DropLayoutsFrom)
+    // A screen reader would hear the whole log inserted again: with one listening, keep the layouts.
+    if (doc->blockCount() >= 2 * FBlocksAtDrop + DropLayoutsFrom && !QAccessible::isActive())
         DropLineLayouts();
     ShowEnd();
 }

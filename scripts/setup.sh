@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   fonts-wqy-microhei
   xvfb xauth xdotool
+  dbus-daemon dbus-bin at-spi2-core  # a D-Bus session with the accessibility bus, as a screen reader uses
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
   fp-utils librsvg2-bin desktop-file-utils appstream dpkg-dev  # help file, icons, desktop files, package
   clang libclang-rt-14-dev  # the fuzz targets: libFuzzer comes with libclang-rt-14-dev
