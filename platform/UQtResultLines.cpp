@@ -159,9 +159,24 @@ void TEditLines::SaveToFile(const std::string& path) const
 
 void TEditLines::SetText(const std::string& text)
 {
-    // Opens at the top, as an editor shows a file: scrolling a large record to its
+    const QString t = QString::fromStdString(NormalizeLineBreaks(text, "\n"));
+    // A record of tens of megabytes takes seconds: it goes in a piece at a time behind a
+    // progress dialog, which together costs no more than one setPlainText.
+    FEdit->clear();
+    QTextCursor cursor(FEdit->document());
+    TQtProgress progress(FEdit->window(), QStringLiteral("正在打开记录文件……"), LongText);
+    constexpr qsizetype PieceChars = 1 << 20;
+    for (qsizetype from = 0; from < t.size();) {
+        qsizetype to = std::min(t.size(), from + PieceChars);
+        if (to < t.size() && t.at(to - 1).isHighSurrogate())
+            ++to; // keep a surrogate pair in one piece
+        cursor.insertText(QStringView(t).mid(from, to - from).toString());
+        progress.Step(to, t.size());
+        from = to;
+    }
+    // Shown from the top, as an editor shows a file: scrolling a large record to its
     // end would lay out every line on the way.
-    FEdit->setPlainText(QString::fromStdString(NormalizeLineBreaks(text, "\n")));
+    FEdit->moveCursor(QTextCursor::Start);
     FBlocksAtDrop = FEdit->document()->blockCount();
 }
 

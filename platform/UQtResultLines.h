@@ -21,6 +21,8 @@ public:
     // Appending frees the line layouts of the log's shown lines when it has grown to
     // twice its size at the last time, and at least this many blocks.
     static constexpr int DropLayoutsFrom = 10000;
+    // Setting a text of this many characters or more shows a progress dialog.
+    static constexpr long long LongText = 4 * 1024 * 1024;
 
 private:
     void ShowEnd();

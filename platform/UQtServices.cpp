@@ -86,12 +86,11 @@ TQtProgress::~TQtProgress()
 
 void TQtProgress::Step(long long done, long long total)
 {
-    // Short listings finish before anyone could read a dialog.
-    constexpr long long LongWork = 10000;
-    if (total < LongWork)
+    // Short work finishes before anyone could read a dialog.
+    if (total < FLongWork)
         return;
     if (!FDialog) {
-        FDialog = new QProgressDialog(QStringLiteral("正在生成列表……"), QString(), 0, 1000, FParent);
+        FDialog = new QProgressDialog(FLabel, QString(), 0, 1000, FParent);
         FDialog->setObjectName(QStringLiteral("ProgressDlg"));
         FDialog->setWindowTitle(QStringLiteral("系统提示"));
         FDialog->setWindowModality(Qt::NonModal);

@@ -48,15 +48,22 @@ private:
 
 // A progress dialog for long listings, made only when the work is long. It is
 // not modal: the window is busy anyway, and no user input is handled meanwhile.
+// A progress dialog once the work is long: `longWork` steps or more in all.
 class TQtProgress : public TProgress {
 public:
-    explicit TQtProgress(QWidget* parent) : FParent(parent) {}
+    explicit TQtProgress(QWidget* parent, const QString& label = QStringLiteral("正在生成列表……"),
+                         long long longWork = 10000)
+        : FParent(parent), FLabel(label), FLongWork(longWork)
+    {
+    }
     ~TQtProgress() override;
     void Step(long long done, long long total) override;
     QProgressDialog* Dialog() const { return FDialog; }
 
 private:
     QWidget* FParent;
+    QString FLabel;
+    long long FLongWork;
     QProgressDialog* FDialog = nullptr;
 };
 

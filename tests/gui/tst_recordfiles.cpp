@@ -1,9 +1,12 @@
 #include "UiTestFixture.h"
 
+#include "platform/UQtResultLines.h"
 #include "platform/URecordFile.h"
 
 #include <QFileDialog>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <csignal>
 #include <sys/mount.h>
@@ -178,6 +181,33 @@ private slots:
         trigger("MnuOpen");
         QVERIFY(box.text.startsWith(QStringLiteral("Cannot open file")));
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // A record of millions of characters goes in behind a progress dialog and shows from its top.
+    void largeRecordOpensWithProgress()
+    {
+        std::string text;
+        while (text.size() < 3 * TEditLines::LongText / 2)
+            text += "X位置(m):1.23456789012345E-8\r\n";
+        writeBytes(path("large.txt"), QByteArray::fromStdString(EncodeRecord(text)));
+        FrmMain->show();
+        QList<int> seen;
+        QString label;
+        connect(FrmMain->ResultEdit, &QPlainTextEdit::textChanged, FrmMain, [&] {
+            if (auto* d = FrmMain->findChild<QProgressDialog*>(QStringLiteral("ProgressDlg"))) {
+                seen << d->value();
+                label = d->labelText();
+            }
+        });
+        open(path("large.txt"));
+        QVERIFY(seen.size() > 2);
+        QVERIFY(std::is_sorted(seen.cbegin(), seen.cend()) && seen.constFirst() < seen.constLast());
+        QCOMPARE(label, QStringLiteral("正在打开记录文件……"));
+        QVERIFY(!FrmMain->findChild<QProgressDialog*>(QStringLiteral("ProgressDlg")));
+        QVERIFY(logText() == QString::fromStdString(text));
+        QCOMPARE(FrmMain->ResultEdit->textCursor().position(), 0);
+        QCOMPARE(FrmMain->ResultEdit->verticalScrollBar()->value(), 0);
+        FrmMain->hide();
     }
 
     void characterOutside936SurvivesSaveAndOpen()
