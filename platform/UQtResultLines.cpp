@@ -99,15 +99,35 @@ QString CrLfText(QStringView raw)
 
 // Characters that the 2005 edition of GB18030 mapped anew. Qt's converter takes one edition
 // and glibc's, which opens records, the other: "龴" (U+9FB4) would open as U+FFFD.
-bool HasRemappedCharacter(QStringView text)
+bool IsRemapped(char16_t u)
 {
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        // Most characters of a log are below the first of them.
-        if (u >= 0x9FB4 && (u <= 0x9FBB || (u >= 0xE78D && u <= 0xE864) || (u >= 0xFE10 && u <= 0xFE19)))
-            return true;
+    // Most characters of a log are below the first of them.
+    return u >= 0x9FB4 && (u <= 0x9FBB || (u >= 0xE78D && u <= 0xE864) || (u >= 0xFE10 && u <= 0xFE19));
+}
+
+// A piece of the log as its record holds it, into `text` (reused): block and line separators
+// become CR LF. False for a piece with a remapped character; `nonAscii` is set when the piece
+// has any character beyond ASCII. One pass, since a piece is read just once.
+bool RecordPiece(QStringView raw, QString& text, bool& nonAscii)
+{
+    text.resize(2 * raw.size());
+    char16_t* to = reinterpret_cast<char16_t*>(text.data());
+    char16_t seen = 0;
+    for (const char16_t *from = raw.utf16(), *end = from + raw.size(); from != end; ++from) {
+        const char16_t u = *from;
+        seen |= u;
+        if (u == 0x2029 || u == 0x2028) {
+            *to++ = u'\r';
+            *to++ = u'\n';
+        } else if (IsRemapped(u)) {
+            return false;
+        } else {
+            *to++ = u;
+        }
     }
-    return false;
+    text.resize(to - reinterpret_cast<char16_t*>(text.data()));
+    nonAscii = nonAscii || seen >= 0x80;
+    return true;
 }
 
 // The log's GB18030 bytes made and written a piece at a time, so neither a whole CR LF copy
@@ -121,16 +141,18 @@ bool SaveInPieces(const QString& raw, const std::string& path)
     TUtf8Check utf8;
     bool nonAscii = false;
     constexpr qsizetype PieceChars = 1 << 20;
+    // One buffer each for the text and the bytes of every piece: fresh ones would cost
+    // a page fault per 4 KiB each time.
+    QString text;
+    QByteArray bytes;
     for (qsizetype from = 0; from < raw.size();) {
         qsizetype to = std::min(raw.size(), from + PieceChars);
         if (to < raw.size() && raw.at(to - 1).isHighSurrogate())
             ++to; // keep a surrogate pair in one piece
-        const QString text = CrLfText(QStringView(raw).mid(from, to - from));
-        if (HasRemappedCharacter(text))
+        if (!RecordPiece(QStringView(raw).mid(from, to - from), text, nonAscii))
             return false;
-        if (!nonAscii)
-            nonAscii = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x80; });
-        const QByteArray bytes = encoder.encode(text);
+        bytes.resize(encoder.requiredSpace(text.size()));
+        bytes.resize(encoder.appendToBuffer(bytes.data(), text) - bytes.data());
         const std::string_view piece(bytes.constData(), static_cast<std::size_t>(bytes.size()));
         utf8.Add(piece);
         file.Write(piece);

@@ -267,6 +267,8 @@ private slots:
         QTest::newRow("remapped in 2005") << chinese << QStringLiteral("龴");
         QTest::newRow("ASCII") << ascii << QStringLiteral("E");
         QTest::newRow("ASCII, then bytes that read as UTF-8") << ascii << QStringLiteral("摹");
+        // A line separator (pasted text) is a line break in the record.
+        QTest::newRow("line separators") << chinese + QChar::LineSeparator + QStringLiteral("Y") << QStringLiteral("E");
     }
 
     void longLogSavesAsTheWholeText()
@@ -279,7 +281,8 @@ private slots:
         text += (ending + QStringLiteral("\r\n")).toStdString();
         FrmMain->Lines->SetText(text);
         FrmMain->Lines->SaveToFile(path("long.txt").toStdString());
-        QVERIFY(readBytes(path("long.txt")) == QByteArray::fromStdString(RecordBytes(text)));
+        const std::string recorded = QString::fromStdString(text).replace(QChar::LineSeparator, QStringLiteral("\r\n")).toStdString();
+        QVERIFY(readBytes(path("long.txt")) == QByteArray::fromStdString(RecordBytes(recorded)));
         QCOMPARE(QDir(FDir.path()).entryList({QStringLiteral("long.txt*")}, QDir::Files | QDir::Hidden).size(), 1);
     }
 
