@@ -4,6 +4,7 @@
 # on a noisy machine where absolute times drift. Usage: bash scripts/bench.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/xvfb.sh
 bash scripts/setup.sh >/dev/null
 b=build/bench
 work=$(mktemp -d)
@@ -38,12 +39,8 @@ read -r _ _ o f _ < <(gui listing)
 row "listing of a 100,000-entry scratch array" "$o" "$f" ms 1.3
 
 # Start-up on a real X server: medians of alternating runs.
-mkdir -m 700 "$work/runtime"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-DISPLAY=":$(cat "$work/display")" XDG_RUNTIME_DIR="$work/runtime" \
-  "$b/bench-launch" 21 ours "$b/startup-probe-kalvoria" floor "$b/startup-probe-bare" >"$work/startup"
+start_xvfb "$work"
+"$b/bench-launch" 21 ours "$b/startup-probe-kalvoria" floor "$b/startup-probe-bare" >"$work/startup"
 get() { awk -v w="$1" -v k="$2" '$1 == w { for (i = 2; i <= NF; i++) { split($i, kv, "="); if (kv[1] == k) print kv[2] } }' "$3"; }
 row "start-up to main window mapped (Xvfb, median of 21)" "$(get ours reported_ms "$work/startup")" "$(get floor reported_ms "$work/startup")" ms 1.5
 row "peak RSS after start-up" "$(get ours maxrss_kb "$work/startup" | awk '{ print $1 / 1024 }')" \

@@ -2,6 +2,7 @@
 # Runs a GUI test on a real X server inside its own D-Bus session with the accessibility bus
 # started, as a desktop with a screen reader has it; Qt's AT-SPI bridge is told to stay on.
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/xvfb.sh"
 test_program=${1:?path to the test}
 work=$(mktemp -d)
 cleanup() {
@@ -10,13 +11,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+start_xvfb "$work"
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
 # The accessibility bus starts on its first use; Qt looks for it when the application starts.

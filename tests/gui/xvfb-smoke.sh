@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the real program on a real X server and finds its main window by its caption.
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/xvfb.sh"
 program=${1:?path to kalvoria}
 work=$(mktemp -d)
 cleanup() {
@@ -11,13 +12,7 @@ cleanup() {
 trap cleanup EXIT
 
 # Xvfb picks a free display and tells us its number.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+start_xvfb "$work"
 unset QT_QPA_PLATFORM
 
 # Started from another working folder, as a user would.

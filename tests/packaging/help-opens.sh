@@ -2,6 +2,7 @@
 # Starts the program on Xvfb, chooses 帮助Help → 帮助主题Content with the keyboard and checks which file the
 # program hands to the desktop: a stand-in xdg-open records it instead of starting a CHM viewer.
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/xvfb.sh"
 program=${1:?path of the program to start}
 expected=${2:?path of the help file it should open}
 work=$(mktemp -d)
@@ -19,13 +20,7 @@ printf '%s\n' "\$@" >>"$work/opened"
 SCRIPT
 chmod +x "$work/bin/xdg-open"
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+start_xvfb "$work"
 export PATH="$work/bin:$PATH"
 # Qt prefers a desktop's own opener when it knows the desktop; here it must use xdg-open.
 unset QT_QPA_PLATFORM XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID
