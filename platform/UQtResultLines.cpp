@@ -65,6 +65,17 @@ void TEditLines::DropLineLayouts()
 
 namespace {
 
+// Long texts go into the editor and out to a file in pieces of about a million
+// characters; a surrogate pair is never split.
+qsizetype PieceEnd(QStringView text, qsizetype from)
+{
+    constexpr qsizetype PieceChars = 1 << 20;
+    qsizetype to = std::min(text.size(), from + PieceChars);
+    if (to < text.size() && text.at(to - 1).isHighSurrogate())
+        ++to;
+    return to;
+}
+
 // The raw text keeps every character as typed; only the block separators
 // become CR LF, in one pass into a string of its final size (QString::replace
 // by a longer text is far slower on a large log).
@@ -140,15 +151,12 @@ bool SaveInPieces(const QString& raw, const std::string& path)
     QStringEncoder encoder("GB18030");
     TUtf8Check utf8;
     bool nonAscii = false;
-    constexpr qsizetype PieceChars = 1 << 20;
     // One buffer each for the text and the bytes of every piece: fresh ones would cost
     // a page fault per 4 KiB each time.
     QString text;
     QByteArray bytes;
     for (qsizetype from = 0; from < raw.size();) {
-        qsizetype to = std::min(raw.size(), from + PieceChars);
-        if (to < raw.size() && raw.at(to - 1).isHighSurrogate())
-            ++to; // keep a surrogate pair in one piece
+        const qsizetype to = PieceEnd(raw, from);
         if (!RecordPiece(QStringView(raw).mid(from, to - from), text, nonAscii))
             return false;
         bytes.resize(encoder.requiredSpace(text.size()));
@@ -187,11 +195,8 @@ void TEditLines::SetText(const std::string& text)
     FEdit->clear();
     QTextCursor cursor(FEdit->document());
     TQtProgress progress(FEdit->window(), QStringLiteral("正在打开记录文件……"), LongText);
-    constexpr qsizetype PieceChars = 1 << 20;
     for (qsizetype from = 0; from < t.size();) {
-        qsizetype to = std::min(t.size(), from + PieceChars);
-        if (to < t.size() && t.at(to - 1).isHighSurrogate())
-            ++to; // keep a surrogate pair in one piece
+        const qsizetype to = PieceEnd(t, from);
         cursor.insertText(QStringView(t).mid(from, to - from).toString());
         progress.Step(to, t.size());
         from = to;

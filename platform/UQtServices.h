@@ -46,9 +46,9 @@ private:
     QDialog* FDialog;
 };
 
-// A progress dialog for long listings, made only when the work is long. It is
-// not modal: the window is busy anyway, and no user input is handled meanwhile.
-// A progress dialog once the work is long: `longWork` steps or more in all.
+// A progress dialog for long work (a listing, a large record), made only once the
+// work is long: `longWork` steps or more in all. It is not modal: the window is
+// busy anyway, and no user input is handled meanwhile.
 class TQtProgress : public TProgress {
 public:
     explicit TQtProgress(QWidget* parent, const QString& label = QStringLiteral("正在生成列表……"),
