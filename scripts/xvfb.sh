@@ -11,3 +11,10 @@ start_xvfb() {
   export XDG_RUNTIME_DIR="$work/runtime"
   mkdir -m 700 "$XDG_RUNTIME_DIR"
 }
+
+# A scratch folder in $work for a test on the X server, removed when the script exits, together
+# with the program ($app) and the X server ($xvfb) the script started.
+make_scratch() {
+  work=$(mktemp -d)
+  trap '[ -n "${app:-}" ] && kill "$app" 2>/dev/null; [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+}

@@ -4,12 +4,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/xvfb.sh"
 test_program=${1:?path to the test}
-work=$(mktemp -d)
-cleanup() {
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_scratch
 
 start_xvfb "$work"
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1

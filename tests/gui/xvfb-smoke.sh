@@ -3,15 +3,8 @@
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/xvfb.sh"
 program=${1:?path to kalvoria}
-work=$(mktemp -d)
-cleanup() {
-  [ -n "${app:-}" ] && kill "$app" 2>/dev/null || true
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_scratch
 
-# Xvfb picks a free display and tells us its number.
 start_xvfb "$work"
 unset QT_QPA_PLATFORM
 

@@ -5,13 +5,7 @@ set -euo pipefail
 source "$(dirname "$0")/../../scripts/xvfb.sh"
 program=${1:?path of the program to start}
 expected=${2:?path of the help file it should open}
-work=$(mktemp -d)
-cleanup() {
-  [ -n "${app:-}" ] && kill "$app" 2>/dev/null || true
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_scratch
 
 mkdir "$work/bin"
 cat >"$work/bin/xdg-open" <<SCRIPT
