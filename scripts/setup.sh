@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   g++ make cmake pkg-config
-  qt6-base-dev qt6-qpa-plugins libqt6svg6-dev
+  qt6-base-dev qt6-qpa-plugins qt6-svg-dev
   libgtest-dev libbenchmark-dev
   fonts-wqy-microhei
   xvfb xauth xdotool
