@@ -1,6 +1,7 @@
 #include "dialogs/UModalForm.h"
 
 #include "app/UIcons.h"
+#include "platform/UQtServices.h"
 #include "platform/UServices.h"
 
 #include <QKeyEvent>
@@ -19,6 +20,7 @@ TModalForm::TModalForm(const QString& objectName, const QString& caption, int cl
                        const QFont& font, QWidget* parent)
     : QDialog(parent)
 {
+    UseDialogFrame(this);
     setObjectName(objectName);
     setWindowTitle(caption);
     setFont(font);

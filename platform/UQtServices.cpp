@@ -2,6 +2,7 @@
 
 #include "platform/UException.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -12,10 +13,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QProgressDialog>
+#include <QStandardPaths>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QUrl>
 
 namespace {
@@ -35,6 +41,7 @@ QLineEdit* FindEdit(const QDialog* dialog, const std::string& name)
 std::string TQtInputBox::Ask(const std::string& caption, const std::string& prompt, const std::string& defaultText)
 {
     QInputDialog dialog(FParent);
+    UseDialogFrame(&dialog);
     dialog.setWindowTitle(Q(caption));
     dialog.setLabelText(Q(prompt));
     dialog.setTextValue(Q(defaultText));
@@ -51,6 +58,7 @@ int TQtMessageBox::Show(const std::string& text, const std::string& caption, int
     else if (style == mbExclamation)
         icon = QMessageBox::Warning;
     QMessageBox box(icon, Q(caption), Q(text), QMessageBox::Ok, FParent);
+    UseDialogFrame(&box);
     box.exec();
     return mrOk;
 }
@@ -91,6 +99,7 @@ void TQtProgress::Step(long long done, long long total)
         return;
     if (!FDialog) {
         FDialog = new QProgressDialog(FLabel, QString(), 0, 1000, FParent);
+        UseDialogFrame(FDialog);
         FDialog->setObjectName(QStringLiteral("ProgressDlg"));
         FDialog->setWindowTitle(QStringLiteral("系统提示"));
         FDialog->setWindowModality(Qt::NonModal);
@@ -131,6 +140,19 @@ QString PrintJobTitle(const std::string& title)
     return QString::fromUtf8(title.data(), static_cast<qsizetype>(n));
 }
 
+void UseDialogFrame(QWidget* dialog)
+{
+    // Minimising a dialog would hide the whole program with it, and maximising does nothing.
+    dialog->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+}
+
+QFont PrintFont()
+{
+    QFont font(QStringLiteral("宋体"));
+    font.setPointSizeF(PrintPointSize);
+    return font;
+}
+
 void PrintEditor(QPlainTextEdit* edit, const std::string& title)
 {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
@@ -139,7 +161,20 @@ void PrintEditor(QPlainTextEdit* edit, const std::string& title)
         throw EInOutError("There is no default printer currently selected");
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setDocName(PrintJobTitle(title));
-    edit->print(&printer);
+    printer.setPageMargins(QMarginsF(PrintMarginMm, PrintMarginMm, PrintMarginMm, PrintMarginMm),
+                           QPageLayout::Millimeter);
+    // A copy of the text laid out for the page: the window's font is a screen font in pixels,
+    // which at the printer's resolution would be a fraction of a millimetre high.
+    QTextDocument page;
+    page.documentLayout()->setPaintDevice(&printer);
+    page.setDefaultFont(PrintFont());
+    QTextOption wrapping;
+    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    page.setDefaultTextOption(wrapping);
+    page.setDocumentMargin(0);
+    page.setPlainText(edit->toPlainText());
+    page.setPageSize(printer.pageRect(QPrinter::DevicePixel).size());
+    page.print(&printer);
 }
 
 std::string ExeFolder()
@@ -152,7 +187,17 @@ bool FileExists(const std::string& path)
     return QFileInfo(Q(path)).isFile();
 }
 
-void ShellOpen(const std::string& path)
+bool ShellOpen(const std::string& path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)));
+    const QString file = Q(path);
+    // xdg-open hands a type that no program claims to a web browser, which shows nothing useful.
+    const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (!query.isEmpty()) {
+        const QString type = QMimeDatabase().mimeTypeForFile(file, QMimeDatabase::MatchExtension).name();
+        QProcess process;
+        process.start(query, {QStringLiteral("query"), QStringLiteral("default"), type});
+        if (!process.waitForFinished(10000) || process.readAllStandardOutput().trimmed().isEmpty())
+            return false;
+    }
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }

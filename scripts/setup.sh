@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
   g++ make cmake pkg-config
   qt6-base-dev qt6-qpa-plugins qt6-svg-dev
+  qt6-translations-l10n  # Qt's own texts (file dialogs, OK/Cancel) in Chinese
   libgtest-dev libbenchmark-dev
   fonts-wqy-microhei
   xvfb xauth xdotool

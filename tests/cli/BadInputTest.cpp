@@ -223,7 +223,7 @@ TEST_F(CliFiles, OpenEveryKindOfFile)
 {
     fs::create_directory(Dir / "folder");
     std::ofstream(Path("huge.txt")).close();
-    fs::resize_file(Path("huge.txt"), MaxRecordBytes + 1); // sparse: no real disk space
+    fs::resize_file(Path("huge.txt"), std::uintmax_t{1} << 40); // 1 TiB, more than memory; sparse: no disk space
     const struct {
         const char* What;
         const char* Name;
