@@ -22,6 +22,7 @@
 #include <QStandardPaths>
 #include <QTextDocument>
 #include <QTextOption>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -35,6 +36,25 @@ QLineEdit* FindEdit(const QDialog* dialog, const std::string& name)
         throw Exception("No edit " + name + " in " + dialog->objectName().toStdString());
     return edit;
 }
+
+// Some window managers (openbox) give every dialog a minimise button whatever its hints say,
+// and minimising a dialog hides the whole program with it: the dialog comes straight back.
+class TKeepDialogShown : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* dialog = qobject_cast<QWidget*>(watched);
+        if (dialog && event->type() == QEvent::WindowStateChange && dialog->isMinimized())
+            QTimer::singleShot(0, dialog, [dialog] {
+                dialog->setWindowState(dialog->windowState() & ~Qt::WindowMinimized);
+                dialog->activateWindow();
+            });
+        return false;
+    }
+};
 
 } // namespace
 
@@ -144,6 +164,7 @@ void UseDialogFrame(QWidget* dialog)
 {
     // Minimising a dialog would hide the whole program with it, and maximising does nothing.
     dialog->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    dialog->installEventFilter(new TKeepDialogShown(dialog));
 }
 
 QFont PrintFont()

@@ -396,11 +396,16 @@ private slots:
         check(FrmSet2CellIndex, QStringLiteral("two-cell form"));
         check(FrmMain->OpenDlg(), QStringLiteral("open dialog"));
         check(FrmMain->SaveDlg(), QStringLiteral("save dialog"));
+        // A window manager that shows a minimise button anyway (openbox does) cannot hide a dialog.
+        bool restored = false;
         driver->expect<QInputDialog>([&](QInputDialog* d) {
             check(d, QStringLiteral("input box"));
+            d->setWindowState(Qt::WindowMinimized);
+            restored = QTest::qWaitFor([d] { return !d->isMinimized(); }, 2000);
             d->reject();
         });
         FrmMain->InputBoxService->Ask("输入", "序号", "0");
+        QVERIFY(restored);
         driver->expect<QMessageBox>([&](QMessageBox* m) {
             check(m, QStringLiteral("message box"));
             m->accept();
