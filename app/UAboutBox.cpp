@@ -1,9 +1,9 @@
 #include "app/UAboutBox.h"
 
-#include "app/UIcons.h"
+#include "qt/UIcons.h"
 #include "dialogs/UModalForm.h"
-#include "platform/UQtServices.h"
-#include "platform/UServices.h"
+#include "qt/UQtServices.h"
+#include "commands/UServices.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -17,7 +17,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     UseDialogFrame(this);
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("关于本软件About"));
-    setFont(FormFont(QStringLiteral("宋体"), 12));
+    setFont(ProgramFont());
     setFixedSize(298, 213);
 
     auto* panel = new QFrame(this);

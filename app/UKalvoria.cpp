@@ -5,8 +5,8 @@
 #include "dialogs/UFrmSetItem.h"
 #include "dialogs/UFrmSetupCrystal.h"
 #include "dialogs/USet2CellIndex.h"
-#include "platform/UException.h"
-#include "platform/UQtServices.h"
+#include "text/UException.h"
+#include "qt/UQtServices.h"
 
 #include <QLibraryInfo>
 #include <QLocale>

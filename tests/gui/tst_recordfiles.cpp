@@ -1,8 +1,8 @@
 #include "UiTestFixture.h"
 
 #include "lattice/Ucrystalnodes.h"
-#include "platform/UQtResultLines.h"
-#include "platform/URecordFile.h"
+#include "qt/UQtResultLines.h"
+#include "text/URecordFile.h"
 
 #include <QFileDialog>
 #include <QHeaderView>
