@@ -95,7 +95,8 @@ private slots:
             d->setViewMode(QFileDialog::Detail);
             auto* view = d->findChild<QTreeView*>(QStringLiteral("treeView"));
             QAbstractItemModel* model = view->model();
-            QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) == 2; }, 5000);
+            if (!QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) == 2; }, 5000))
+                elided << QStringLiteral("the folder was not read");
             QTest::qWait(50); // the header follows the rows on the next pass of the event loop
             const QFontMetrics metrics(view->font());
             const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
