@@ -46,6 +46,9 @@ QPushButton* TModalForm::AddYesButton(const QString& caption, const QRect& geome
     button->setObjectName(QStringLiteral("BtnYes"));
     button->setGeometry(geometry);
     button->setDefault(true);
+    // Auto-default, as every button of the form: Enter presses the button that has the focus,
+    // and this one only while no other button has it.
+    button->setAutoDefault(true);
     button->setIcon(ShapeIcon(TShape::Yes));
     connect(button, &QPushButton::clicked, this, [this] { done(mrYes); });
     return button;
@@ -56,7 +59,8 @@ QPushButton* TModalForm::AddNoButton(const QString& caption, const QRect& geomet
     auto* button = new QPushButton(caption, this);
     button->setObjectName(QStringLiteral("BtnNo"));
     button->setGeometry(geometry);
-    button->setAutoDefault(false);
+    // With the focus on it, Enter must press it, not the default button.
+    button->setAutoDefault(true);
     button->setIcon(ShapeIcon(TShape::No));
     connect(button, &QPushButton::clicked, this, [this] { done(mrNo); });
     FCancelButton = button;

@@ -7,7 +7,8 @@ class QPushButton;
 
 // A fixed-size modal form closing with the modal results of the yes/no kind:
 // BtnYes gives 6 and is the default button (Enter), BtnNo gives 7 and is the
-// cancel button (Esc), the close box gives 2.
+// cancel button (Esc), the close box gives 2. Enter and Space press the button
+// that has the focus; Enter presses BtnYes while no button has it.
 class TModalForm : public QDialog {
     Q_OBJECT
 public:

@@ -23,7 +23,7 @@ class TestCommands;
 using Script = std::function<void(TestCommands&)>;
 Q_DECLARE_METATYPE(Script)
 
-enum class Close { Yes, Enter, No, Esc, CloseBox };
+enum class Close { Yes, Enter, No, Esc, CloseBox, EnterOnNo, SpaceOnNo, EnterOnYes, SpaceOnYes };
 Q_DECLARE_METATYPE(Close)
 
 namespace {
@@ -161,6 +161,19 @@ void closeForm(QDialog* d, Close how)
     case Close::CloseBox:
         d->close();
         break;
+    case Close::EnterOnNo:
+    case Close::SpaceOnNo:
+    case Close::EnterOnYes:
+    case Close::SpaceOnYes: {
+        // Tabbed to as a user does; a button the tab chain misses leaves the form open (result 0).
+        const bool no = how == Close::EnterOnNo || how == Close::SpaceOnNo;
+        auto* button = d->findChild<QPushButton*>(QString::fromLatin1(no ? "BtnNo" : "BtnYes"));
+        for (int i = 0; i < 12 && d->focusWidget() != button; ++i)
+            QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Tab);
+        if (d->focusWidget() == button)
+            QTest::keyClick(button, how == Close::EnterOnNo || how == Close::EnterOnYes ? Qt::Key_Return : Qt::Key_Space);
+        break;
+    }
     }
     // A key that failed to close the form must not hang the test; result 0 then fails it.
     if (d->isVisible())
@@ -391,7 +404,7 @@ private slots:
         QCOMPARE(btnYes->text(), yes);
         QCOMPARE(btnNo->text(), no);
         QVERIFY(btnYes->isDefault());
-        QVERIFY(!btnNo->isDefault() && !btnNo->autoDefault());
+        QVERIFY(!btnNo->isDefault() && btnNo->autoDefault()); // Enter presses it once it has the focus
     }
 
     void crystalPictureIsDrawn()
@@ -434,7 +447,11 @@ private slots:
                       {"Enter", Close::Enter, 6},
                       {"BtnNo", Close::No, 7},
                       {"Esc", Close::Esc, 7},
-                      {"close box", Close::CloseBox, 2}};
+                      {"close box", Close::CloseBox, 2},
+                      {"Tab to BtnNo, Enter", Close::EnterOnNo, 7},
+                      {"Tab to BtnNo, Space", Close::SpaceOnNo, 7},
+                      {"Tab to BtnYes, Enter", Close::EnterOnYes, 6},
+                      {"Tab to BtnYes, Space", Close::SpaceOnYes, 6}};
         for (const auto& f : forms)
             for (const auto& c : closes)
                 QTest::addRow("%s, %s", f.what, c.what) << QByteArray(f.action) << f.form << c.how << c.result;
