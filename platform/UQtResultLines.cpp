@@ -16,13 +16,45 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+// Reports, clears and opened records are the program's changes, not the user's edits: kept out
+// of the undo history, which would otherwise hold a second copy of what they remove or insert.
+// Turning undo off empties the history, so the user's edits before them cannot be undone either.
+class TNotUndoable {
+public:
+    explicit TNotUndoable(QTextDocument* doc) : FDoc(doc), FWasEnabled(doc->isUndoRedoEnabled())
+    {
+        FDoc->setUndoRedoEnabled(false);
+    }
+    ~TNotUndoable() { FDoc->setUndoRedoEnabled(FWasEnabled); }
+    TNotUndoable(const TNotUndoable&) = delete;
+    TNotUndoable& operator=(const TNotUndoable&) = delete;
+
+private:
+    QTextDocument* FDoc;
+    bool FWasEnabled;
+};
+
+} // namespace
+
 void TEditLines::Clear()
 {
+    const TNotUndoable programs(FEdit->document());
     FEdit->clear();
     FBlocksAtDrop = 0;
 }
 
 void TEditLines::Add(const std::string& text)
+{
+    QTextDocument* doc = FEdit->document();
+    const TNotUndoable programs(doc);
+    AddText(text);
+    // A report the user has not saved would be lost on closing (setPlainText leaves the flag clear).
+    doc->setModified(true);
+}
+
+void TEditLines::AddText(const std::string& text)
 {
     QTextDocument* doc = FEdit->document();
     // An empty last block means the log ends with a line break (or is empty).
@@ -190,6 +222,7 @@ void TEditLines::SaveToFile(const std::string& path) const
 void TEditLines::SetText(const std::string& text)
 {
     const QString t = QString::fromStdString(NormalizeLineBreaks(text, "\n"));
+    const TNotUndoable programs(FEdit->document());
     // A record of tens of megabytes takes seconds: it goes in a piece at a time behind a
     // progress dialog, which together costs no more than one setPlainText.
     FEdit->clear();
@@ -205,6 +238,8 @@ void TEditLines::SetText(const std::string& text)
     // end would lay out every line on the way.
     FEdit->moveCursor(QTextCursor::Start);
     FBlocksAtDrop = FEdit->document()->blockCount();
+    // As opened: nothing to lose yet.
+    FEdit->document()->setModified(false);
 }
 
 void TEditLines::ShowEnd()

@@ -6,6 +6,8 @@ class QPlainTextEdit;
 
 // The result log kept in the window's editor. The editor holds the only copy
 // of the text; appending goes to the end of the document without rebuilding it.
+// Only the user's own edits can be undone. The document's modified flag tells
+// whether the log has changed since it was opened or saved (or cleared).
 class TEditLines : public TLines {
 public:
     explicit TEditLines(QPlainTextEdit* edit) : FEdit(edit) {}
@@ -25,6 +27,7 @@ public:
     static constexpr long long LongText = 4 * 1024 * 1024;
 
 private:
+    void AddText(const std::string& text);
     void ShowEnd();
     void DropLineLayouts();
     QPlainTextEdit* FEdit;

@@ -16,6 +16,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QUrl>
 
 namespace {
@@ -155,4 +156,25 @@ bool FileExists(const std::string& path)
 void ShellOpen(const std::string& path)
 {
     QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)));
+}
+
+int AskSaveLog(QWidget* parent)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("系统提示"),
+                    QStringLiteral("显示区的内容已经修改，尚未保存。是否保存？"),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.setObjectName(QStringLiteral("SaveLogBox"));
+    box.button(QMessageBox::Save)->setText(QStringLiteral("保存"));
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("不保存"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return mrYes;
+    case QMessageBox::Discard:
+        return mrNo;
+    default:
+        return mrCancel;
+    }
 }

@@ -92,3 +92,7 @@ std::string ExeFolder();
 bool FileExists(const std::string& path);
 // The desktop's "open" action on a document; its result is not looked at.
 void ShellOpen(const std::string& path);
+
+// Asked before the window closes with a log changed since it was last saved or opened:
+// "保存" gives mrYes, "不保存" mrNo, "取消" (also Esc and the close box) mrCancel.
+int AskSaveLog(QWidget* parent);
