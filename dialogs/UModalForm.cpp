@@ -77,6 +77,16 @@ void TModalForm::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
+void TModalForm::showEvent(QShowEvent* event)
+{
+    // The first time, the field that the form's constructor gave the focus.
+    if (!FStartField)
+        FStartField = focusWidget();
+    else
+        FStartField->setFocus();
+    QDialog::showEvent(event);
+}
+
 void TModalForm::reject()
 {
     // Only the close box gets here; Esc is the cancel button's.

@@ -23,10 +23,14 @@ protected:
     QPushButton* AddNoButton(const QString& caption, const QRect& geometry);
 
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void reject() override;
 
 private:
     QPushButton* FCancelButton = nullptr;
+    // The field the form opens with, every time: the form is reused, and a focus left on
+    // 放弃 would make the next Enter throw the new values away.
+    QWidget* FStartField = nullptr;
 };
 
 QFont FormFont(const QString& family, int pixelSize);

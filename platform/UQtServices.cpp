@@ -3,6 +3,8 @@
 #include "platform/UException.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -118,7 +120,18 @@ TBusyCursor::~TBusyCursor()
 
 std::optional<std::string> ExecuteFileDialog(QFileDialog* dialog)
 {
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    // The name field's completion list is a window of its own that holds the keyboard. Left open
+    // while the dialog closes (Enter after a typed name), it kept the desktop's change of the
+    // active window from reaching us, and the next keys went into the hidden dialog. It goes
+    // together with the dialog.
+    const QMetaObject::Connection closing = QObject::connect(dialog, &QDialog::finished, dialog, [dialog] {
+        for (QCompleter* completer : dialog->findChildren<QCompleter*>())
+            if (completer->popup() && completer->popup()->isVisible())
+                completer->popup()->hide();
+    });
+    const int result = dialog->exec();
+    QObject::disconnect(closing);
+    if (result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
     return dialog->selectedFiles().constFirst().toStdString();
 }

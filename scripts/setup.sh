@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   fonts-wqy-microhei
   xvfb xauth xdotool
+  openbox imagemagick x11-utils  # the desktop tests: a window manager, screenshots, xprop and xwininfo
   dbus-daemon dbus-bin at-spi2-core  # a D-Bus session with the accessibility bus, as a screen reader uses
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
   fp-utils librsvg2-bin desktop-file-utils appstream dpkg-dev  # help file, icons, desktop files, package
