@@ -237,21 +237,36 @@ void CalcTotalAllFq(TCommandContext& c)
         TellAllTotals(c, TForceFamily::Electric);
 }
 
-// The scratch listings: up to 100000 entries, hundreds of megabytes of text.
+// The scratch listings: up to 100000 entries, hundreds of megabytes of text. The progress covers
+// the whole command: making the text (about a tenth of the time in the window), then putting
+// it into the log; it reaches its end only when the listing is in the log.
 template <typename List>
-std::string WithProgress(TCommandContext& c, List list)
+void ReportListing(TCommandContext& c, std::int32_t entries, List list)
 {
-    c.Nodes.Progress = c.Progress;
-    struct Reset {
-        TCrystalNodes& Nodes;
-        ~Reset() { Nodes.Progress = nullptr; }
-    } reset{c.Nodes};
-    return list();
+    const long long total = entries;
+    const long long made = total / 10;
+    std::string text;
+    {
+        TProgressStage making(c.Progress, 0, made, total);
+        c.Nodes.Progress = c.Progress ? &making : nullptr;
+        struct Reset {
+            TCrystalNodes& Nodes;
+            ~Reset() { Nodes.Progress = nullptr; }
+        } reset{c.Nodes};
+        text = list();
+    }
+    ClearIfAuto(c);
+    if (!c.Progress) {
+        c.Log.Add(text);
+        return;
+    }
+    TProgressStage adding(c.Progress, made, total, total);
+    c.Log.Add(text, adding);
 }
 
 void ShowSepFq(TCommandContext& c)
 {
-    Report(c, [&] { return WithProgress(c, [&] { return c.Nodes.FqTempText(); }); });
+    ReportListing(c, c.Nodes.FqTempCount, [&] { return c.Nodes.FqTempText(); });
 }
 
 void TotalFg(TCommandContext& c)
@@ -275,7 +290,7 @@ void ToTalAllFg(TCommandContext& c)
 
 void ShowAllTempFg(TCommandContext& c)
 {
-    Report(c, [&] { return WithProgress(c, [&] { return c.Nodes.FgTempText(); }); });
+    ReportListing(c, c.Nodes.FgTempCount, [&] { return c.Nodes.FgTempText(); });
 }
 
 void New(TCommandContext& c)

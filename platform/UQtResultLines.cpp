@@ -242,6 +242,32 @@ void TEditLines::SetText(const std::string& text)
     FEdit->document()->setModified(false);
 }
 
+void TEditLines::Add(const std::string& text, TProgress& progress)
+{
+    QTextDocument* doc = FEdit->document();
+    const TNotUndoable programs(doc);
+    const bool atLineStart = doc->lastBlock().length() <= 1;
+    QString t = QString::fromStdString(NormalizeLineBreaks(text, "\n"));
+    t = atLineStart ? t + QLatin1Char('\n') : QLatin1Char('\n') + t;
+    // The editor's own cursor waits at the top: one at the end would be carried along by every
+    // piece, and the view with it, laying out the lines on the way.
+    FEdit->moveCursor(QTextCursor::Start);
+    QTextCursor cursor(doc);
+    cursor.movePosition(QTextCursor::End);
+    for (qsizetype from = 0; from < t.size();) {
+        const qsizetype to = PieceEnd(t, from);
+        cursor.insertText(QStringView(t).mid(from, to - from).toString());
+        if (to < t.size())
+            progress.Step(to, t.size());
+        from = to;
+    }
+    if (doc->blockCount() >= 2 * FBlocksAtDrop + DropLayoutsFrom && !QAccessible::isActive())
+        DropLineLayouts();
+    ShowEnd();
+    doc->setModified(true);
+    progress.Step(t.size(), t.size());
+}
+
 void TEditLines::ShowEnd()
 {
     FEdit->moveCursor(QTextCursor::End);

@@ -14,6 +14,8 @@ public:
 
     void Clear() override;
     void Add(const std::string& text) override;
+    // A long text goes in a piece at a time, the progress told after each.
+    void Add(const std::string& text, TProgress& progress) override;
     std::string Text() const override;
     void SetText(const std::string& text) override;
     // Encoded from the editor's text a piece at a time while the pieces already

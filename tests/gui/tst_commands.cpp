@@ -1251,18 +1251,36 @@ private slots:
 #endif
     }
 
+    // The progress covers the whole command: the log fills while it still counts, in pieces,
+    // and it says 100% only once the listing is all in the log.
+    void longListingShowsItsProgress_data()
+    {
+        QTest::addColumn<bool>("autoClear");
+        QTest::newRow("into a cleared log") << true;
+        QTest::newRow("after a report") << false;
+    }
+
     void longListingShowsItsProgress()
     {
+        QFETCH(bool, autoClear);
+        FrmMain->Setup.AutoClear = autoClear;
+        FrmMain->Lines->Add("report");
         FrmMain->Nodes.InitFgTemp(TCrystalNodes::MaxTempCount);
-        int seenAt = -1;
+        QList<int> seenAt;
         connect(FrmMain->ResultEdit, &QPlainTextEdit::textChanged, FrmMain, [&seenAt] {
             if (auto* d = FrmMain->findChild<QProgressDialog*>(QStringLiteral("ProgressDlg")))
-                seenAt = d->value();
+                if (d->isVisible())
+                    seenAt << d->value();
         });
         trigger("MnuShowAllTempFg");
-        QCOMPARE(seenAt, 1000); // made, and at its end when the listing reached the log
+        QVERIFY2(seenAt.size() > 10, qPrintable(QString::number(seenAt.size())));
+        for (int i = 1; i < seenAt.size(); ++i)
+            QVERIFY(seenAt[i] >= seenAt[i - 1]);
+        QVERIFY2(seenAt.first() < 500 && seenAt.last() < 1000,
+                 qPrintable(QString::number(seenAt.first()) + " " + QString::number(seenAt.last())));
         QVERIFY(!FrmMain->findChild<QProgressDialog*>(QStringLiteral("ProgressDlg")));
         QVERIFY(logText().endsWith(QStringLiteral("暂存引力力元胞序号:99999\r\n") + QString::fromStdString(T3DValueNum().FgTotalText()) + QStringLiteral("\r\n")));
+        QCOMPARE(logText().startsWith(QStringLiteral("report\r\n")), !autoClear);
     }
 };
 
