@@ -321,7 +321,7 @@ void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.Name; }
 
 class DegenerateBox : public ::testing::TestWithParam<BoxCase> {};
 
-TEST_P(DegenerateBox, DrawsFiniteAndApart)
+TEST_P(DegenerateBox, DrawsFiniteAndApartUnlessAnEdgeIsZero)
 {
     const BoxCase& c = GetParam();
     Calculator k(c.Cell);
@@ -332,8 +332,8 @@ TEST_P(DegenerateBox, DrawsFiniteAndApart)
     for (const TViewAngles& view : {TViewAngles(), Front, Top}) {
         const TCrystalPicture p = k.Picture(view);
         EXPECT_TRUE(Finite(p.Min) && Finite(p.Max));
-        EXPECT_LT(p.Min.X, p.Max.X);
-        EXPECT_LT(p.Min.Y, p.Max.Y);
+        EXPECT_LE(p.Min.X, p.Max.X);
+        EXPECT_LE(p.Min.Y, p.Max.Y);
         ASSERT_EQ(p.Edges.size(), 12u);
         for (const TPictureEdge& e : p.Edges) {
             EXPECT_TRUE(Finite(e.From) && Finite(e.To));
@@ -348,8 +348,13 @@ TEST_P(DegenerateBox, DrawsFiniteAndApart)
         EXPECT_EQ(p.Particles.size(), c.Lattice ? 8u : 0u);
         EXPECT_EQ(p.Note.empty(), c.Lattice);
     }
-    // Seen at the default angle no two particles fall on one point.
+    // Seen at the default angle no two particles fall on one point, but those a zero edge puts
+    // at one place (CoincidingParticles has those).
+    if (c.Cell.A == 0 || c.Cell.B == 0 || c.Cell.C == 0)
+        return;
     const TCrystalPicture p = k.Picture();
+    EXPECT_LT(p.Min.X, p.Max.X);
+    EXPECT_LT(p.Min.Y, p.Max.Y);
     for (std::size_t i = 0; i < p.Particles.size(); ++i)
         for (std::size_t j = i + 1; j < p.Particles.size(); ++j)
             EXPECT_GT(std::hypot(p.Particles[i].At.X - p.Particles[j].At.X, p.Particles[i].At.Y - p.Particles[j].At.Y),
