@@ -1,19 +1,12 @@
 #include "dialogs/UModalForm.h"
 
-#include "app/UIcons.h"
-#include "platform/UServices.h"
+#include "qt/UIcons.h"
+#include "commands/UServices.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-QFont FormFont(const QString& family, int pixelSize)
-{
-    QFont font(family);
-    font.setPixelSize(pixelSize);
-    return font;
-}
 
 TModalForm::TModalForm(const QString& objectName, const QString& caption, int clientWidth, int clientHeight,
                        const QFont& font, QWidget* parent)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qt/UFonts.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -32,5 +34,3 @@ private:
     // 放弃 would make the next Enter throw the new values away.
     QWidget* FStartField = nullptr;
 };
-
-QFont FormFont(const QString& family, int pixelSize);

@@ -1,8 +1,9 @@
-#include "view/UCrystalPicture.h"
+#include "picture/UCrystalPicture.h"
 
 #include "lattice/Ucrystalnodes.h"
+#include "model/UPhysics.h"
 #include "model/Uunitcell.h"
-#include "platform/UNumText.h"
+#include "text/UNumText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,7 @@
 namespace {
 
 constexpr std::int32_t CornerCount = 8;
-constexpr double DegToRad = 3.141592653589793 / 180;
+constexpr double DegToRad = Physics::Pi / 180;
 
 T3DNum Vec(double x, double y, double z)
 {
