@@ -61,8 +61,7 @@ for _ in 1 2; do key alt+r; wait_popup "Run"; key c; wait_no_popup "after the la
 save_as "$work/files/twice.txt"
 [ "$(record_text "$work/files/twice.txt" | grep -c '粒子序号：7')" = 2 ] || fail "AutoClear off: the log does not hold both listings"
 
-step "Files -> Exit ends the program after the question about the unsaved log"
+step "Files -> Exit ends the program; the log was saved just now, so nothing is asked"
 key alt+f; wait_popup "Files"; key e
-# Saved just now: nothing to ask.
 wait_for '! program_running' 10 || fail "Exit did not end the program"
 echo "PASS"
