@@ -177,6 +177,70 @@ void TCrystalView::paintEvent(QPaintEvent*)
     paint(painter, rect());
 }
 
+namespace {
+
+QRectF DrawingArea(const TCrystalPicture& picture, const QFontMetricsF& metrics, const QRectF& area)
+{
+    const double noteHeight = picture.Note.empty() ? 0 : metrics.height() + 4;
+    return area.adjusted(Padding, Padding + noteHeight, -Padding, -LegendHeight);
+}
+
+} // namespace
+
+TCrystalView::TTextPlaces TCrystalView::TextPlaces(const QRectF& area) const
+{
+    return textPlaces(Picture(), QFontMetricsF(font()), area);
+}
+
+TCrystalView::TTextPlaces TCrystalView::textPlaces(const TCrystalPicture& picture, const QFontMetricsF& metrics,
+                                                   const QRectF& area) const
+{
+    const TMapping map(picture, metrics, DrawingArea(picture, metrics, area));
+    TTextPlaces places;
+    for (const TPictureParticle& p : picture.Particles) {
+        if (p.Number.empty())
+            continue;
+        const QString number = Text(p.Number);
+        QRectF r = metrics.boundingRect(number);
+        r.moveCenter(map(p.At) + QPointF(p.Away.X, -p.Away.Y) * std::max(13.0, 8 + r.width() / 2));
+        places.Numbers.append({number, r});
+    }
+    // A label that would cover a number, a particle or a label already placed moves to the nearest
+    // free place (a zero edge puts it among its particles and their numbers).
+    QList<QRectF> dots;
+    for (const TPictureParticle& p : picture.Particles)
+        dots.append(QRectF(map(p.At) - QPointF(7, 7), QSizeF(14, 14)));
+    const auto covers = [&places, &dots](const QRectF& r) {
+        for (const TTextPlace& other : places.Numbers + places.Labels)
+            if (r.intersects(other.Rect))
+                return true;
+        return std::any_of(dots.begin(), dots.end(), [&r](const QRectF& dot) { return r.intersects(dot); });
+    };
+    for (const TPictureLabel& l : picture.Labels) {
+        const QRectF at = LabelRect(metrics, l, map(l.At));
+        QPointF out(l.Away.X, -l.Away.Y);
+        if (out.manhattanLength() < 1e-9)
+            out = QPointF(0, 1);
+        const QPointF across(-out.y(), out.x());
+        // The nearest free place inside the view: further out first, then to either side, then in.
+        std::optional<QRectF> free, freeOutside;
+        for (int k = 0; k < 200 && !free; ++k)
+            for (const QPointF& d : {out, across, -across, -out}) {
+                const QRectF r = at.translated(d * 2 * k);
+                if (covers(r))
+                    continue;
+                if (area.contains(r)) {
+                    free = r;
+                    break;
+                }
+                if (!freeOutside)
+                    freeOutside = r;
+            }
+        places.Labels.append({Text(l.Text), free ? *free : freeOutside ? *freeOutside : at});
+    }
+    return places;
+}
+
 void TCrystalView::paint(QPainter& painter, const QRectF& area) const
 {
     const TCrystalPicture picture = Picture();
@@ -184,26 +248,24 @@ void TCrystalView::paint(QPainter& painter, const QRectF& area) const
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(font());
     const QFontMetricsF metrics(painter.font());
-    const double noteHeight = picture.Note.empty() ? 0 : metrics.height() + 4;
-    const QRectF drawing = area.adjusted(Padding, Padding + noteHeight, -Padding, -LegendHeight);
-    const TMapping map(picture, metrics, drawing);
+    const TMapping map(picture, metrics, DrawingArea(picture, metrics, area));
+    const TTextPlaces places = textPlaces(picture, metrics, area);
 
     for (const TPictureEdge& e : picture.Edges) {
         painter.setPen(QPen(EdgeColour, 1.3, e.Dashed ? Qt::DashLine : Qt::SolidLine));
         painter.drawLine(map(e.From), map(e.To));
     }
-    for (const TPictureLabel& l : picture.Labels)
-        DrawHaloText(painter, LabelRect(metrics, l, map(l.At)), Text(l.Text));
+    for (const TTextPlace& l : places.Labels)
+        DrawHaloText(painter, l.Rect, l.Text);
 
     for (const TPictureParticle& p : picture.Particles) {
         const QPointF at = map(p.At);
         painter.setPen(QPen(p.Highlighted ? HighlightColour.darker(140) : Qt::white, 1.5));
         painter.setBrush(p.Highlighted ? HighlightColour : ParticleColour);
         painter.drawEllipse(at, p.Highlighted ? 7.0 : 5.0, p.Highlighted ? 7.0 : 5.0);
-        QRectF r = metrics.boundingRect(QString::number(p.Index));
-        r.moveCenter(at + QPointF(p.Away.X, -p.Away.Y) * 13);
-        DrawHaloText(painter, r, QString::number(p.Index));
     }
+    for (const TTextPlace& n : places.Numbers)
+        DrawHaloText(painter, n.Rect, n.Text);
 
     for (const TPictureArrow& a : picture.Arrows)
         DrawArrow(painter, map(a.From), map(a.To), Colour(a.Family), a.Bold);

@@ -3,10 +3,13 @@
 #include "commands/UForceObserver.h"
 #include "picture/UCrystalPicture.h"
 
+#include <QList>
+#include <QRectF>
 #include <QWidget>
 #include <optional>
 
 class QAction;
+class QFontMetricsF;
 class QFileDialog;
 class QPainter;
 
@@ -23,6 +26,17 @@ public:
     void ForcesComputed(const TComputedForces& forces) override;
 
     TCrystalPicture Picture() const;
+    // Where the edge labels and the particle numbers are written when the view fills `area`:
+    // no label covers a number or another label.
+    struct TTextPlace {
+        QString Text;
+        QRectF Rect;
+    };
+    struct TTextPlaces {
+        QList<TTextPlace> Labels;
+        QList<TTextPlace> Numbers;
+    };
+    TTextPlaces TextPlaces(const QRectF& area) const;
     const TViewAngles& View() const { return FView; }
     void ResetView();
 
@@ -47,6 +61,7 @@ protected:
 
 private:
     void paint(QPainter& painter, const QRectF& area) const;
+    TTextPlaces textPlaces(const TCrystalPicture& picture, const QFontMetricsF& metrics, const QRectF& area) const;
     QSize exportSize() const;
     // Asks for the file through the export dialog; a file that cannot be written ends in the error box.
     void exportAs(bool svg);

@@ -10,6 +10,7 @@
 #include "qt/UIcons.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -21,6 +22,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -61,8 +63,14 @@ void TFrmMain::createResultEdit()
     ResultEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ResultEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ResultEdit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    // The log grows all day; an undo history would keep a second copy of it.
-    ResultEdit->setUndoRedoEnabled(false);
+    // The user's own edits can be undone (Ctrl+Z) and redone (Ctrl+Y, and Ctrl+Shift+Z as
+    // the desktop has it); the log's reports, clears and opened records stay out of the history.
+    auto* redo = new QAction(ResultEdit);
+    redo->setObjectName(QStringLiteral("RedoAction"));
+    redo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    redo->setShortcutContext(Qt::WidgetShortcut);
+    connect(redo, &QAction::triggered, ResultEdit, &QPlainTextEdit::redo);
+    ResultEdit->addAction(redo);
     setCentralWidget(ResultEdit);
     Lines = std::make_unique<TEditLines>(ResultEdit);
 }
@@ -256,14 +264,17 @@ void TFrmMain::runCommand(void (*command)(TCommandContext&), bool showsNoDialog)
     CrystalView->ShowCell(CellBoxOf(Nodes, CrystalCell));
 }
 
-void TFrmMain::runFileCommand(QFileDialog* dialog, void (*command)(TCommandContext&, const std::string&))
+bool TFrmMain::runFileCommand(QFileDialog* dialog, void (*command)(TCommandContext&, const std::string&))
 {
+    bool done = false;
     Guarded([&] {
         if (const auto path = ExecuteFileDialog(dialog)) {
             TBusyCursor busy;
             withContext([&](TCommandContext& c) { command(c, *path); });
+            done = true;
         }
     });
+    return done;
 }
 
 void TFrmMain::MnuNewClick()
@@ -278,7 +289,42 @@ void TFrmMain::MnuOpenClick()
 
 void TFrmMain::MnuSaveClick()
 {
-    runFileCommand(SaveDlg(), Commands::Save);
+    saveLog();
+}
+
+bool TFrmMain::saveLog()
+{
+    const bool saved = runFileCommand(SaveDlg(), Commands::Save);
+    if (saved)
+        ResultEdit->document()->setModified(false);
+    return saved;
+}
+
+bool TFrmMain::LogChanged() const
+{
+    const QTextDocument* doc = ResultEdit->document();
+    return doc->isModified() && !doc->isEmpty();
+}
+
+void TFrmMain::closeEvent(QCloseEvent* event)
+{
+    // Exit and the close box alike: a log the user would lose is saved first, or kept on 取消.
+    bool close = true;
+    if (LogChanged()) {
+        switch (AskSaveLog(this)) {
+        case mrYes:
+            close = saveLog();
+            break;
+        case mrNo:
+            break;
+        default:
+            close = false;
+        }
+    }
+    if (close)
+        event->accept();
+    else
+        event->ignore();
 }
 
 void TFrmMain::MnuPrintClick()

@@ -56,6 +56,9 @@ public:
     QMenu* MnuHelp = nullptr;
     QAction* MnuAutoClear = nullptr;
 
+    // The log holds something changed since it was last saved or opened.
+    bool LogChanged() const;
+
 public slots:
     void MnuNewClick();
     void MnuOpenClick();
@@ -80,6 +83,9 @@ public slots:
     void MnuContentClick();
     void MnuAboutClick();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     QFileDialog* FOpenDlg = nullptr;
     QFileDialog* FSaveDlg = nullptr;
@@ -90,6 +96,8 @@ private:
     void createStatusBar();
     QFileDialog* createFileDialog(const char* name, int acceptMode);
     void createCrystalView();
+    // The Save command; true once the log is written.
+    bool saveLog();
 
     QAction* addItem(QMenu* menu, const char* name, const QString& caption, const QIcon& icon,
                      void (TFrmMain::*handler)());
@@ -97,7 +105,8 @@ private:
     // one that asks nothing shows the wait cursor while it works.
     void runCommand(void (*command)(TCommandContext&), bool showsNoDialog = false);
     // A record-file command on the file chosen in its dialog.
-    void runFileCommand(QFileDialog* dialog, void (*command)(TCommandContext&, const std::string&));
+    // True once the command has run on the chosen file.
+    bool runFileCommand(QFileDialog* dialog, void (*command)(TCommandContext&, const std::string&));
     void withContext(const std::function<void(TCommandContext&)>& command);
 };
 

@@ -215,10 +215,28 @@ void CalcTotalAllFq(TCommandContext& c)
         TellAllTotals(c, TForceFamily::Electric);
 }
 
+// The scratch listings: up to 100000 entries, hundreds of megabytes of text. The progress covers
+// the whole command: making the text (about a tenth of the time in the window), then putting
+// it into the log; it reaches its end only when the listing is in the log.
+template <typename List>
+void ReportListing(TCommandContext& c, std::int32_t entries, List list)
+{
+    const long long total = entries;
+    const long long made = total / 10;
+    TProgressStage making(c.Progress, 0, made, total);
+    const std::string text = list(c.Progress ? &making : nullptr);
+    ClearIfAuto(c);
+    if (!c.Progress) {
+        c.Log.Add(text);
+        return;
+    }
+    TProgressStage adding(c.Progress, made, total, total);
+    c.Log.Add(text, adding);
+}
+
 void ShowSepFq(TCommandContext& c)
 {
-    // Up to 100000 entries, hundreds of megabytes of text.
-    Report(c, [&] { return c.Nodes.FqTempText(c.Progress); });
+    ReportListing(c, c.Nodes.FqTempCount, [&](TProgress* progress) { return c.Nodes.FqTempText(progress); });
 }
 
 void TotalFg(TCommandContext& c)
@@ -244,7 +262,7 @@ void ToTalAllFg(TCommandContext& c)
 
 void ShowAllTempFg(TCommandContext& c)
 {
-    Report(c, [&] { return c.Nodes.FgTempText(c.Progress); });
+    ReportListing(c, c.Nodes.FgTempCount, [&](TProgress* progress) { return c.Nodes.FgTempText(progress); });
 }
 
 void New(TCommandContext& c)

@@ -1,5 +1,6 @@
 #include "commands/UResultLines.h"
 
+#include "lattice/UProgress.h"
 #include "text/URecordFile.h"
 
 #include <algorithm>
@@ -42,6 +43,12 @@ std::string NormalizeLineBreaks(std::string_view text, std::string_view eol)
     }
     out.append(text.data() + start, text.size() - start);
     return out;
+}
+
+void TLines::Add(const std::string& text, TProgress& progress)
+{
+    Add(text);
+    progress.Step(1, 1);
 }
 
 void TLines::LoadFromFile(const std::string& path)

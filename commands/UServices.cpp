@@ -45,3 +45,11 @@ int TScriptedForm::ShowModal()
         Texts[edit] = text;
     return answer.Result;
 }
+
+void TProgressStage::Step(long long done, long long total)
+{
+    if (!FWhole)
+        return;
+    const double part = total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 1.0;
+    FWhole->Step(FFrom + static_cast<long long>(part * static_cast<double>(FTo - FFrom)), FTotal);
+}

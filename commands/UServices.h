@@ -42,6 +42,20 @@ public:
     virtual int ShowModal() = 0;
 };
 
+// One stage of a longer piece of work: its steps fill [From, To) of Whole's Total.
+class TProgressStage : public TProgress {
+public:
+    TProgressStage(TProgress* whole, long long from, long long to, long long total)
+        : FWhole(whole), FFrom(from), FTo(to), FTotal(total)
+    {
+    }
+    void Step(long long done, long long total) override;
+
+private:
+    TProgress* FWhole;
+    long long FFrom, FTo, FTotal;
+};
+
 // Answers given in advance; nullopt stands for Cancel.
 class TScriptedInputBox : public TInputBox {
 public:

@@ -41,6 +41,9 @@ QPushButton* TModalForm::AddYesButton(const QString& caption, const QRect& geome
     button->setObjectName(QStringLiteral("BtnYes"));
     button->setGeometry(geometry);
     button->setDefault(true);
+    // Auto-default, as every button of the form: Enter presses the button that has the focus,
+    // and this one only while no other button has it.
+    button->setAutoDefault(true);
     button->setIcon(ShapeIcon(TShape::Yes));
     connect(button, &QPushButton::clicked, this, [this] { done(mrYes); });
     return button;
@@ -51,7 +54,8 @@ QPushButton* TModalForm::AddNoButton(const QString& caption, const QRect& geomet
     auto* button = new QPushButton(caption, this);
     button->setObjectName(QStringLiteral("BtnNo"));
     button->setGeometry(geometry);
-    button->setAutoDefault(false);
+    // With the focus on it, Enter must press it, not the default button.
+    button->setAutoDefault(true);
     button->setIcon(ShapeIcon(TShape::No));
     connect(button, &QPushButton::clicked, this, [this] { done(mrNo); });
     FCancelButton = button;
@@ -66,6 +70,16 @@ void TModalForm::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void TModalForm::showEvent(QShowEvent* event)
+{
+    // The first time, the field that the form's constructor gave the focus.
+    if (!FStartField)
+        FStartField = focusWidget();
+    else
+        FStartField->setFocus();
+    QDialog::showEvent(event);
 }
 
 void TModalForm::reject()

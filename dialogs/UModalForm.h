@@ -9,7 +9,8 @@ class QPushButton;
 
 // A fixed-size modal form closing with the modal results of the yes/no kind:
 // BtnYes gives 6 and is the default button (Enter), BtnNo gives 7 and is the
-// cancel button (Esc), the close box gives 2.
+// cancel button (Esc), the close box gives 2. Enter and Space press the button
+// that has the focus; Enter presses BtnYes while no button has it.
 class TModalForm : public QDialog {
     Q_OBJECT
 public:
@@ -24,8 +25,12 @@ protected:
     QPushButton* AddNoButton(const QString& caption, const QRect& geometry);
 
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void reject() override;
 
 private:
     QPushButton* FCancelButton = nullptr;
+    // The field the form opens with, every time: the form is reused, and a focus left on
+    // 放弃 would make the next Enter throw the new values away.
+    QWidget* FStartField = nullptr;
 };

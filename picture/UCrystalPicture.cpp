@@ -29,7 +29,9 @@ bool Finite(const T3DNum& v)
 double DrawnEdge(double edge, double longest)
 {
     const double direction = std::signbit(edge) ? -1 : 1;
-    // Nothing to measure against (all edges 0): a cube, so that the particles stay apart.
+    // A zero edge puts its particles at one place, and they are drawn so.
+    if (edge == 0)
+        return 0;
     if (!std::isfinite(edge) || !(longest > 0))
         return direction;
     return direction * std::max(std::fabs(edge) / longest, CrystalPicture::MinEdge);
@@ -182,20 +184,43 @@ TPoint2 Unit(const TPoint2& p, const TPoint2& otherwise)
     return n > 1e-9 ? TPoint2{p.X / n, p.Y / n} : otherwise;
 }
 
-// Out of the box, pushed off the arrows that start at the particle so that they do not cover its number.
+bool SamePlace(const TPoint2& p, const TPoint2& q)
+{
+    return std::fabs(p.X - q.X) < 1e-9 && std::fabs(p.Y - q.Y) < 1e-9;
+}
+
+// Out of the box, pushed off the arrows that start at the particle so that they do not cover its
+// number. Particles drawn at one place (a zero edge, or seen end-on) share one text, "0,4", written
+// by the nearest of them (drawn last).
 void PlaceNumbers(TCrystalPicture& picture)
 {
-    for (TPictureParticle& p : picture.Particles) {
+    std::vector<TPictureParticle>& all = picture.Particles;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        TPictureParticle& p = all[i];
+        const bool nearest = std::none_of(all.begin() + static_cast<std::ptrdiff_t>(i) + 1, all.end(),
+                                          [&](const TPictureParticle& q) { return SamePlace(p.At, q.At); });
+        if (!nearest)
+            continue;
+        std::vector<std::int32_t> here;
+        for (const TPictureParticle& q : all)
+            if (SamePlace(p.At, q.At))
+                here.push_back(q.Index);
+        std::sort(here.begin(), here.end());
+        for (std::int32_t n : here)
+            p.Number += (p.Number.empty() ? "" : ",") + std::to_string(n);
         const TPoint2 out = Unit(p.At, {0.7071, 0.7071});
         TPoint2 away = out;
         for (const TPictureArrow& a : picture.Arrows) {
-            if (a.Particle != p.Index)
+            if (std::find(here.begin(), here.end(), a.Particle) == here.end())
                 continue;
             const TPoint2 along = Unit({a.To.X - a.From.X, a.To.Y - a.From.Y}, {0, 0});
             away = {away.X - 1.2 * along.X, away.Y - 1.2 * along.Y};
         }
         p.Away = Unit(away, {-out.Y, out.X});
     }
+    for (TPictureParticle& p : all)
+        if (p.Number.empty())
+            p.Away = TPoint2{};
 }
 
 void Include(TCrystalPicture& picture, const TPoint2& p, bool& first)
@@ -235,7 +260,7 @@ double Depth(const T3DNum& v, const TViewAngles& view)
 
 bool operator==(const TCellBox& l, const TCellBox& r)
 {
-    return l.A == r.A && l.B == r.B && l.C == r.C && l.Lattice == r.Lattice;
+    return l.A == r.A && l.B == r.B && l.C == r.C && l.Lattice == r.Lattice && l.M == r.M && l.Q == r.Q;
 }
 
 bool operator!=(const TCellBox& l, const TCellBox& r)
@@ -246,9 +271,11 @@ bool operator!=(const TCellBox& l, const TCellBox& r)
 TCellBox CellBoxOf(const TCrystalNodes& nodes, const TUnitCell& templ)
 {
     // Every particle of the lattice carries the edges it was built with.
-    if (nodes.Cells && nodes.CellCount == CornerCount)
-        return {nodes.Cells[0].A, nodes.Cells[0].B, nodes.Cells[0].C, true};
-    return {templ.A, templ.B, templ.C, false};
+    if (nodes.Cells && nodes.CellCount == CornerCount) {
+        const TUnitCell& cell = nodes.Cells[0];
+        return {cell.A, cell.B, cell.C, true, cell.M, cell.Q};
+    }
+    return {templ.A, templ.B, templ.C, false, templ.M, templ.Q};
 }
 
 std::string ForceFamilyName(TForceFamily family)
@@ -271,7 +298,7 @@ TCrystalPicture DrawCrystal(const TCellBox& box, const TComputedForces* forces, 
     if (box.Lattice) {
         for (std::int32_t n = 0; n < CornerCount; ++n) {
             const bool source = forces && forces->Scope == TForceScope::Pair && forces->Index2 == n;
-            picture.Particles.push_back({n, Project(drawn.Corner(n), view), {}, Depth(drawn.Corner(n), view), source});
+            picture.Particles.push_back({n, Project(drawn.Corner(n), view), {}, {}, Depth(drawn.Corner(n), view), source});
         }
         std::stable_sort(picture.Particles.begin(), picture.Particles.end(),
                          [](const TPictureParticle& l, const TPictureParticle& r) { return l.Depth > r.Depth; });

@@ -15,7 +15,8 @@ class TUnitCell;
 // units: the longest edge is 1, x to the right, y upwards.
 
 namespace CrystalPicture {
-// The shortest edge drawn, as a part of the longest: a zero or tiny edge still leaves the particles apart.
+// The shortest edge drawn, as a part of the longest: a tiny edge still leaves the particles apart.
+// A zero edge is drawn as none: its particles coincide.
 constexpr double MinEdge = 0.15;
 // The arrow of the largest force shown.
 constexpr double MaxArrow = 0.6;
@@ -42,12 +43,15 @@ TPoint2 Project(const T3DNum& v, const TViewAngles& view);
 // Distance away from the viewer, for drawing far things first.
 double Depth(const T3DNum& v, const TViewAngles& view);
 
-// The box shown: the lattice's, or the template's while no lattice exists.
+// The box shown: the lattice's, or the template's while no lattice exists. Forces belong to the
+// lattice they were computed on: its mass and charge count as much as its edges.
 struct TCellBox {
     double A = 0;
     double B = 0;
     double C = 0;
     bool Lattice = false;
+    double M = 0;
+    double Q = 0;
 };
 bool operator==(const TCellBox& l, const TCellBox& r);
 bool operator!=(const TCellBox& l, const TCellBox& r);
@@ -61,6 +65,9 @@ struct TPictureEdge {
 struct TPictureParticle {
     std::int32_t Index = 0;
     TPoint2 At;
+    // Its number, or the numbers of all the particles drawn at its place ("0,4"), written by the
+    // nearest of them only; empty for the others.
+    std::string Number;
     // Where its number goes: out of the box, turned away from its arrows.
     TPoint2 Away;
     double Depth = 0;

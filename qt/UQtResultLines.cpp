@@ -18,13 +18,45 @@
 #include <cstring>
 #include <vector>
 
+namespace {
+
+// Reports, clears and opened records are the program's changes, not the user's edits: kept out
+// of the undo history, which would otherwise hold a second copy of what they remove or insert.
+// Turning undo off empties the history, so the user's edits before them cannot be undone either.
+class TNotUndoable {
+public:
+    explicit TNotUndoable(QTextDocument* doc) : FDoc(doc), FWasEnabled(doc->isUndoRedoEnabled())
+    {
+        FDoc->setUndoRedoEnabled(false);
+    }
+    ~TNotUndoable() { FDoc->setUndoRedoEnabled(FWasEnabled); }
+    TNotUndoable(const TNotUndoable&) = delete;
+    TNotUndoable& operator=(const TNotUndoable&) = delete;
+
+private:
+    QTextDocument* FDoc;
+    bool FWasEnabled;
+};
+
+} // namespace
+
 void TEditLines::Clear()
 {
+    const TNotUndoable programs(FEdit->document());
     FEdit->clear();
     FBlocksAtDrop = 0;
 }
 
 void TEditLines::Add(const std::string& text)
+{
+    QTextDocument* doc = FEdit->document();
+    const TNotUndoable programs(doc);
+    AddText(text);
+    // A report the user has not saved would be lost on closing (setPlainText leaves the flag clear).
+    doc->setModified(true);
+}
+
+void TEditLines::AddText(const std::string& text)
 {
     QTextDocument* doc = FEdit->document();
     // An empty last block means the log ends with a line break (or is empty).
@@ -173,6 +205,7 @@ void TEditLines::SaveToFile(const std::string& path) const
 void TEditLines::SetText(const std::string& text)
 {
     const QString t = QString::fromStdString(NormalizeLineBreaks(text, "\n"));
+    const TNotUndoable programs(FEdit->document());
     // A record of tens of megabytes takes seconds: it goes in a piece at a time behind a
     // progress dialog, which together costs no more than one setPlainText.
     FEdit->clear();
@@ -188,6 +221,34 @@ void TEditLines::SetText(const std::string& text)
     // end would lay out every line on the way.
     FEdit->moveCursor(QTextCursor::Start);
     FBlocksAtDrop = FEdit->document()->blockCount();
+    // As opened: nothing to lose yet.
+    FEdit->document()->setModified(false);
+}
+
+void TEditLines::Add(const std::string& text, TProgress& progress)
+{
+    QTextDocument* doc = FEdit->document();
+    const TNotUndoable programs(doc);
+    const bool atLineStart = doc->lastBlock().length() <= 1;
+    QString t = QString::fromStdString(NormalizeLineBreaks(text, "\n"));
+    t = atLineStart ? t + QLatin1Char('\n') : QLatin1Char('\n') + t;
+    // The editor's own cursor waits at the top: one at the end would be carried along by every
+    // piece, and the view with it, laying out the lines on the way.
+    FEdit->moveCursor(QTextCursor::Start);
+    QTextCursor cursor(doc);
+    cursor.movePosition(QTextCursor::End);
+    for (qsizetype from = 0; from < t.size();) {
+        const qsizetype to = PieceEnd(t, from);
+        cursor.insertText(QStringView(t).mid(from, to - from).toString());
+        if (to < t.size())
+            progress.Step(to, t.size());
+        from = to;
+    }
+    if (doc->blockCount() >= 2 * FBlocksAtDrop + DropLayoutsFrom && !QAccessible::isActive())
+        DropLineLayouts();
+    ShowEnd();
+    doc->setModified(true);
+    progress.Step(t.size(), t.size());
 }
 
 void TEditLines::ShowEnd()

@@ -6,12 +6,16 @@ class QPlainTextEdit;
 
 // The result log kept in the window's editor. The editor holds the only copy
 // of the text; appending goes to the end of the document without rebuilding it.
+// Only the user's own edits can be undone. The document's modified flag tells
+// whether the log has changed since it was opened or saved (or cleared).
 class TEditLines : public TLines {
 public:
     explicit TEditLines(QPlainTextEdit* edit) : FEdit(edit) {}
 
     void Clear() override;
     void Add(const std::string& text) override;
+    // A long text goes in a piece at a time, the progress told after each.
+    void Add(const std::string& text, TProgress& progress) override;
     std::string Text() const override;
     void SetText(const std::string& text) override;
     // Encoded from the editor's text a piece at a time while the pieces already
@@ -27,6 +31,7 @@ public:
     static constexpr long long LongText = 4 * 1024 * 1024;
 
 private:
+    void AddText(const std::string& text);
     void ShowEnd();
     void DropLineLayouts();
     QPlainTextEdit* FEdit;

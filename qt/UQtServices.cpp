@@ -5,6 +5,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -20,6 +22,7 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTextDocument>
 #include <QTextOption>
@@ -147,7 +150,18 @@ TBusyCursor::~TBusyCursor()
 
 std::optional<std::string> ExecuteFileDialog(QFileDialog* dialog)
 {
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    // The name field's completion list is a window of its own that holds the keyboard. Left open
+    // while the dialog closes (Enter after a typed name), it kept the desktop's change of the
+    // active window from reaching us, and the next keys went into the hidden dialog. It goes
+    // together with the dialog.
+    const QMetaObject::Connection closing = QObject::connect(dialog, &QDialog::finished, dialog, [dialog] {
+        for (QCompleter* completer : dialog->findChildren<QCompleter*>())
+            if (completer->popup() && completer->popup()->isVisible())
+                completer->popup()->hide();
+    });
+    const int result = dialog->exec();
+    QObject::disconnect(closing);
+    if (result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
     return dialog->selectedFiles().constFirst().toStdString();
 }
@@ -219,4 +233,26 @@ bool ShellOpen(const std::string& path)
             return false;
     }
     return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+}
+
+int AskSaveLog(QWidget* parent)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("系统提示"),
+                    QStringLiteral("显示区的内容已经修改，尚未保存。是否保存？"),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.setObjectName(QStringLiteral("SaveLogBox"));
+    UseDialogFrame(&box);
+    box.button(QMessageBox::Save)->setText(QStringLiteral("保存"));
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("不保存"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return mrYes;
+    case QMessageBox::Discard:
+        return mrNo;
+    default:
+        return mrCancel;
+    }
 }

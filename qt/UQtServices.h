@@ -101,3 +101,7 @@ bool FileExists(const std::string& path);
 // The desktop's "open" action on a document. False when it surely failed: no program
 // on this system is registered for the document's type, or nothing could be started.
 bool ShellOpen(const std::string& path);
+
+// Asked before the window closes with a log changed since it was last saved or opened:
+// "保存" gives mrYes, "不保存" mrNo, "取消" (also Esc and the close box) mrCancel.
+int AskSaveLog(QWidget* parent);

@@ -18,6 +18,7 @@ if [ "$mode" != run ]; then
   packages+=(
     libgtest-dev libbenchmark-dev
     xvfb xauth xdotool
+    openbox imagemagick x11-utils  # the desktop tests: a window manager, screenshots, xprop and xwininfo
     dbus-daemon dbus-bin at-spi2-core  # a D-Bus session with the accessibility bus, as a screen reader uses
     cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
     desktop-file-utils appstream dpkg-dev  # desktop files and the package

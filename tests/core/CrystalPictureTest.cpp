@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -320,7 +321,7 @@ void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.Name; }
 
 class DegenerateBox : public ::testing::TestWithParam<BoxCase> {};
 
-TEST_P(DegenerateBox, DrawsFiniteAndApart)
+TEST_P(DegenerateBox, DrawsFiniteAndApartUnlessAnEdgeIsZero)
 {
     const BoxCase& c = GetParam();
     Calculator k(c.Cell);
@@ -331,8 +332,8 @@ TEST_P(DegenerateBox, DrawsFiniteAndApart)
     for (const TViewAngles& view : {TViewAngles(), Front, Top}) {
         const TCrystalPicture p = k.Picture(view);
         EXPECT_TRUE(Finite(p.Min) && Finite(p.Max));
-        EXPECT_LT(p.Min.X, p.Max.X);
-        EXPECT_LT(p.Min.Y, p.Max.Y);
+        EXPECT_LE(p.Min.X, p.Max.X);
+        EXPECT_LE(p.Min.Y, p.Max.Y);
         ASSERT_EQ(p.Edges.size(), 12u);
         for (const TPictureEdge& e : p.Edges) {
             EXPECT_TRUE(Finite(e.From) && Finite(e.To));
@@ -347,8 +348,13 @@ TEST_P(DegenerateBox, DrawsFiniteAndApart)
         EXPECT_EQ(p.Particles.size(), c.Lattice ? 8u : 0u);
         EXPECT_EQ(p.Note.empty(), c.Lattice);
     }
-    // Seen at the default angle no two particles fall on one point.
+    // Seen at the default angle no two particles fall on one point, but those a zero edge puts
+    // at one place (CoincidingParticles has those).
+    if (c.Cell.A == 0 || c.Cell.B == 0 || c.Cell.C == 0)
+        return;
     const TCrystalPicture p = k.Picture();
+    EXPECT_LT(p.Min.X, p.Max.X);
+    EXPECT_LT(p.Min.Y, p.Max.Y);
     for (std::size_t i = 0; i < p.Particles.size(); ++i)
         for (std::size_t j = i + 1; j < p.Particles.size(); ++j)
             EXPECT_GT(std::hypot(p.Particles[i].At.X - p.Particles[j].At.X, p.Particles[i].At.Y - p.Particles[j].At.Y),
@@ -513,5 +519,78 @@ INSTANTIATE_TEST_SUITE_P(
                  false, {}, {}, -1, -1},
         TellCase{"ListingIsNoCalculation", AllTotals(Commands::ShowSepFq), false, {}, {}, -1, -1}),
     [](const ::testing::TestParamInfo<TellCase>& info) { return std::string(info.param.Name); });
+
+
+// --- particles that coincide ----------------------------------------------------------
+
+struct CoincideCase {
+    const char* Name;
+    TUnitCell Cell;
+    // The numbers written, each with the particles at its place.
+    std::vector<std::string> Numbers;
+};
+
+void PrintTo(const CoincideCase& c, std::ostream* os) { *os << c.Name; }
+
+class CoincidingParticles : public ::testing::TestWithParam<CoincideCase> {};
+
+// A zero edge puts its particles at one place, and they are drawn there with one number text;
+// a tiny edge still keeps them apart.
+TEST_P(CoincidingParticles, AreDrawnAtOnePlaceWithOneNumber)
+{
+    const CoincideCase& c = GetParam();
+    Calculator k(c.Cell);
+    k.Total(Commands::Single2TotalFq, "0");
+    for (const TViewAngles& view : {TViewAngles(), Front, View(45, 60)}) {
+        const TCrystalPicture p = k.Picture(view);
+        for (const TPictureParticle& particle : p.Particles) {
+            if (particle.Number.empty())
+                continue;
+            // Every particle named is at the place of the one that writes the text, and no other.
+            for (const TPictureParticle& other : p.Particles) {
+                const bool named = ("," + particle.Number + ",").find("," + std::to_string(other.Index) + ",")
+                                   != std::string::npos;
+                const bool samePlace = std::fabs(other.At.X - particle.At.X) < 1e-9
+                                       && std::fabs(other.At.Y - particle.At.Y) < 1e-9;
+                EXPECT_EQ(named, samePlace) << particle.Number << " / " << other.Index;
+            }
+        }
+    }
+    std::vector<std::string> numbers;
+    for (const TPictureParticle& particle : k.Picture().Particles)
+        if (!particle.Number.empty())
+            numbers.push_back(particle.Number);
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(numbers, c.Numbers);
+    // The arrows of the total still start at particle 0.
+    for (const TPictureArrow& a : k.Picture().Arrows)
+        EXPECT_EQ(a.Particle, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CoincidingParticles,
+    ::testing::Values(
+        CoincideCase{"Default", DefaultCrystal, {"0", "1", "2", "3", "4", "5", "6", "7"}},
+        CoincideCase{"ZeroA", Crystal(0, 1e-8, 1e-8), {"0,4", "1,5", "2,6", "3,7"}},
+        CoincideCase{"ZeroB", Crystal(1e-8, 0, 2e-8), {"0,2", "1,3", "4,6", "5,7"}},
+        CoincideCase{"ZeroAAndC", Crystal(0, 1e-8, 0), {"0,1,4,5", "2,3,6,7"}},
+        CoincideCase{"AllZero", Crystal(0, 0, 0), {"0,1,2,3,4,5,6,7"}},
+        CoincideCase{"TinyEdgeStaysApart", Crystal(1e-30, 1e-8, 1e-8), {"0", "1", "2", "3", "4", "5", "6", "7"}}),
+    [](const ::testing::TestParamInfo<CoincideCase>& info) { return std::string(info.param.Name); });
+
+// Forces belong to the lattice they were computed on: any value of it rebuilt differently drops them.
+TEST(CellBox, DiffersWithAnyValueOfTheLattice)
+{
+    const auto boxOf = [](const TUnitCell& cell) {
+        TCrystalNodes nodes;
+        nodes.BuildCubicLattice(cell);
+        return CellBoxOf(nodes, cell);
+    };
+    const TCellBox box = boxOf(Slanted);
+    EXPECT_EQ(box, boxOf(Slanted));
+    for (const TUnitCell& other : {Crystal(1e-8, 2e-8, 4e-8, 2e-8, 3e-9), Crystal(1e-8, 2e-8, 3e-8, 5e-8, 3e-9),
+                                   Crystal(1e-8, 2e-8, 3e-8, 2e-8, -3e-9)})
+        EXPECT_NE(box, boxOf(other));
+}
 
 } // namespace

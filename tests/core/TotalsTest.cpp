@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -433,4 +434,27 @@ TEST(ListingProgress, StepsUpToTheTotal)
     recorder.Steps.clear();
     Commands::ShowAllTempFg(c);
     EXPECT_EQ(recorder.Steps.back(), std::make_pair(5LL, 5LL));
+}
+
+// The command's progress covers making the listing and putting it into the log: it reaches its
+// total only with the listing in the log.
+TEST(ListingProgress, EndsWhenTheListingIsInTheLog)
+{
+    struct Recorder : TProgress {
+        std::vector<long long> Done;
+        void Step(long long done, long long total) override
+        {
+            EXPECT_EQ(total, 3000);
+            Done.push_back(done);
+        }
+    } recorder;
+    TScriptedSession session;
+    session.Context.Progress = &recorder;
+    session.Nodes.InitFqTemp(3000);
+    Commands::ShowSepFq(session.Context);
+    ASSERT_GE(recorder.Done.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(recorder.Done.begin(), recorder.Done.end()));
+    EXPECT_EQ(recorder.Done.back(), 3000);
+    EXPECT_LT(recorder.Done[recorder.Done.size() - 2], 3000);
+    EXPECT_NE(session.Log.Text().find("暂存电磁力元胞序号:2999"), std::string::npos);
 }

@@ -23,7 +23,7 @@ class TestCommands;
 using Script = std::function<void(TestCommands&)>;
 Q_DECLARE_METATYPE(Script)
 
-enum class Close { Yes, Enter, No, Esc, CloseBox };
+enum class Close { Yes, Enter, No, Esc, CloseBox, EnterOnNo, SpaceOnNo, EnterOnYes, SpaceOnYes };
 Q_DECLARE_METATYPE(Close)
 
 namespace {
@@ -161,6 +161,19 @@ void closeForm(QDialog* d, Close how)
     case Close::CloseBox:
         d->close();
         break;
+    case Close::EnterOnNo:
+    case Close::SpaceOnNo:
+    case Close::EnterOnYes:
+    case Close::SpaceOnYes: {
+        // Tabbed to as a user does; a button the tab chain misses leaves the form open (result 0).
+        const bool no = how == Close::EnterOnNo || how == Close::SpaceOnNo;
+        auto* button = d->findChild<QPushButton*>(QString::fromLatin1(no ? "BtnNo" : "BtnYes"));
+        for (int i = 0; i < 12 && d->focusWidget() != button; ++i)
+            QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Tab);
+        if (d->focusWidget() == button)
+            QTest::keyClick(button, how == Close::EnterOnNo || how == Close::EnterOnYes ? Qt::Key_Return : Qt::Key_Space);
+        break;
+    }
     }
     // A key that failed to close the form must not hang the test; result 0 then fails it.
     if (d->isVisible())
@@ -391,7 +404,7 @@ private slots:
         QCOMPARE(btnYes->text(), yes);
         QCOMPARE(btnNo->text(), no);
         QVERIFY(btnYes->isDefault());
-        QVERIFY(!btnNo->isDefault() && !btnNo->autoDefault());
+        QVERIFY(!btnNo->isDefault() && btnNo->autoDefault()); // Enter presses it once it has the focus
     }
 
     void crystalPictureIsDrawn()
@@ -434,7 +447,11 @@ private slots:
                       {"Enter", Close::Enter, 6},
                       {"BtnNo", Close::No, 7},
                       {"Esc", Close::Esc, 7},
-                      {"close box", Close::CloseBox, 2}};
+                      {"close box", Close::CloseBox, 2},
+                      {"Tab to BtnNo, Enter", Close::EnterOnNo, 7},
+                      {"Tab to BtnNo, Space", Close::SpaceOnNo, 7},
+                      {"Tab to BtnYes, Enter", Close::EnterOnYes, 6},
+                      {"Tab to BtnYes, Space", Close::SpaceOnYes, 6}};
         for (const auto& f : forms)
             for (const auto& c : closes)
                 QTest::addRow("%s, %s", f.what, c.what) << QByteArray(f.action) << f.form << c.how << c.result;
@@ -1234,18 +1251,36 @@ private slots:
 #endif
     }
 
+    // The progress covers the whole command: the log fills while it still counts, in pieces,
+    // and it says 100% only once the listing is all in the log.
+    void longListingShowsItsProgress_data()
+    {
+        QTest::addColumn<bool>("autoClear");
+        QTest::newRow("into a cleared log") << true;
+        QTest::newRow("after a report") << false;
+    }
+
     void longListingShowsItsProgress()
     {
+        QFETCH(bool, autoClear);
+        FrmMain->Setup.AutoClear = autoClear;
+        FrmMain->Lines->Add("report");
         FrmMain->Nodes.InitFgTemp(TCrystalNodes::MaxTempCount);
-        int seenAt = -1;
+        QList<int> seenAt;
         connect(FrmMain->ResultEdit, &QPlainTextEdit::textChanged, FrmMain, [&seenAt] {
             if (auto* d = FrmMain->findChild<QProgressDialog*>(QStringLiteral("ProgressDlg")))
-                seenAt = d->value();
+                if (d->isVisible())
+                    seenAt << d->value();
         });
         trigger("MnuShowAllTempFg");
-        QCOMPARE(seenAt, 1000); // made, and at its end when the listing reached the log
+        QVERIFY2(seenAt.size() > 10, qPrintable(QString::number(seenAt.size())));
+        for (int i = 1; i < seenAt.size(); ++i)
+            QVERIFY(seenAt[i] >= seenAt[i - 1]);
+        QVERIFY2(seenAt.first() < 500 && seenAt.last() < 1000,
+                 qPrintable(QString::number(seenAt.first()) + " " + QString::number(seenAt.last())));
         QVERIFY(!FrmMain->findChild<QProgressDialog*>(QStringLiteral("ProgressDlg")));
         QVERIFY(logText().endsWith(QStringLiteral("暂存引力力元胞序号:99999\r\n") + QString::fromStdString(T3DValueNum().FgTotalText()) + QStringLiteral("\r\n")));
+        QCOMPARE(logText().startsWith(QStringLiteral("report\r\n")), !autoClear);
     }
 };
 

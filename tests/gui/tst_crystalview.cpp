@@ -17,6 +17,8 @@ class TestCrystalView;
 // Runs one command through the menu with its dialog answered.
 using Step = std::function<void(TestCrystalView&)>;
 Q_DECLARE_METATYPE(Step)
+using CellValue = double TUnitCell::*;
+Q_DECLARE_METATYPE(CellValue)
 
 namespace {
 
@@ -175,6 +177,73 @@ private slots:
         FrmMain->CrystalCell.C = 3e-8;
         trigger("MnuCalcSingleCrystalPosition");
         QVERIFY(view()->Picture().Arrows.empty());
+    }
+
+    // Any value of the lattice rebuilt differently, not only an edge, drops the forces.
+    void forcesLeaveWithTheirLattice_data()
+    {
+        QTest::addColumn<CellValue>("value");
+        QTest::newRow("mass") << &TUnitCell::M;
+        QTest::newRow("charge") << &TUnitCell::Q;
+        QTest::newRow("edge a") << &TUnitCell::A;
+    }
+
+    void forcesLeaveWithTheirLattice()
+    {
+        QFETCH(CellValue, value);
+        buildLattice();
+        trigger("MnuCalcTotalAllFq");
+        QCOMPARE(view()->Picture().Arrows.size(), 8u);
+        FrmMain->CrystalCell.*value *= 3;
+        QCOMPARE(view()->Picture().Arrows.size(), 8u); // the lattice is still the old one
+        trigger("MnuCalcSingleCrystalPosition");
+        QVERIFY(view()->Picture().Arrows.empty());
+    }
+
+    // No edge label covers a particle number or another label, whatever the edges and the angle.
+    void labelsLeaveTheNumbersFree_data()
+    {
+        QTest::addColumn<double>("a");
+        QTest::addColumn<double>("b");
+        QTest::addColumn<double>("c");
+        QTest::newRow("cube") << 1e-8 << 1e-8 << 1e-8;
+        QTest::newRow("a zero") << 0.0 << 1e-8 << 1e-8;
+        QTest::newRow("b zero") << 1e-8 << 0.0 << 2e-8;
+        QTest::newRow("a and c zero") << 0.0 << 1e-8 << 0.0;
+        QTest::newRow("all zero") << 0.0 << 0.0 << 0.0;
+        QTest::newRow("one long edge") << 1e-6 << 1e-9 << 1e-9;
+    }
+
+    void labelsLeaveTheNumbersFree()
+    {
+        QFETCH(double, a);
+        QFETCH(double, b);
+        QFETCH(double, c);
+        FrmMain->CrystalCell.A = a;
+        FrmMain->CrystalCell.B = b;
+        FrmMain->CrystalCell.C = c;
+        buildLattice();
+        trigger("MnuCalcTotalAllFq");
+        for (const QSize size : {QSize(380, 380), QSize(200, 200), QSize(600, 520)})
+            for (int turn = 0; turn < 360; turn += 45) {
+                const TCrystalView::TTextPlaces places = view()->TextPlaces(QRectF(QPointF(0, 0), size));
+                QCOMPARE(places.Labels.size(), 3);
+                QVERIFY(!places.Numbers.isEmpty());
+                for (int i = 0; i < places.Labels.size(); ++i) {
+                    const TCrystalView::TTextPlace& l = places.Labels[i];
+                    QVERIFY2(QRectF(QPointF(0, 0), size).contains(l.Rect), qPrintable(l.Text + " outside the view"));
+                    for (const TCrystalView::TTextPlace& n : places.Numbers)
+                        QVERIFY2(!l.Rect.intersects(n.Rect), qPrintable(l.Text + " covers " + n.Text));
+                    for (int j = 0; j < i; ++j)
+                        QVERIFY2(!l.Rect.intersects(places.Labels[j].Rect),
+                                 qPrintable(l.Text + " covers " + places.Labels[j].Text));
+                }
+                QTest::mousePress(view(), Qt::LeftButton, {}, QPoint(10, 10));
+                QMouseEvent move(QEvent::MouseMove, QPointF(100, 10), view()->mapToGlobal(QPointF(100, 10)),
+                                 Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(view(), &move);
+                QTest::mouseRelease(view(), Qt::LeftButton, {}, QPoint(100, 10));
+            }
     }
 
     void dragTurnsAndDoubleClickReturns()

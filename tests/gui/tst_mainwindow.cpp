@@ -462,6 +462,134 @@ private slots:
         QVERIFY(!AboutBox->isVisible());
     }
 
+    // The user's typing can be undone and redone; what the program writes cannot, and it
+    // leaves no copy of the log in the undo history.
+    void userEditsUndoAndRedo()
+    {
+        FrmMain->show();
+        FrmMain->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(FrmMain));
+        QPlainTextEdit* edit = FrmMain->ResultEdit;
+        edit->setFocus();
+        FrmMain->Lines->Add("report");
+        QVERIFY(!edit->document()->isUndoAvailable());
+        QTest::keyClicks(edit, "typed");
+        QCOMPARE(logText(), QStringLiteral("report\r\ntyped"));
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(logText(), QStringLiteral("report\r\n"));
+        QTest::keyClick(edit, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(logText(), QStringLiteral("report\r\ntyped"));
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ShiftModifier | Qt::ControlModifier);
+        QCOMPARE(logText(), QStringLiteral("report\r\ntyped"));
+
+        // A report, a clear and an opened record each start a new history.
+        for (const auto& programs : std::vector<std::function<void()>>{
+                 [] { FrmMain->Lines->Add("second"); }, [] { FrmMain->Lines->Clear(); },
+                 [] { FrmMain->Lines->SetText("opened\r\n"); }}) {
+            QTest::keyClicks(edit, "x");
+            QVERIFY(edit->document()->isUndoAvailable());
+            const QString before = logText();
+            programs();
+            QVERIFY(!edit->document()->isUndoAvailable());
+            const QString after = logText();
+            QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(logText(), after);
+            QVERIFY(after != before);
+            QVERIFY(edit->document()->isUndoRedoEnabled());
+        }
+        FrmMain->hide();
+    }
+
+    // Closing the window (Exit or the close box) with a log that would be lost asks first.
+    void closingWithAChangedLog_data()
+    {
+        QTest::addColumn<QString>("log");   // how the log got its content: report, typed, opened, saved, none
+        QTest::addColumn<QString>("answer"); // the button pressed: 保存, 不保存, 取消, or empty for no question
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("empty log: no question") << "none" << "" << true << false;
+        QTest::newRow("opened record: no question") << "opened" << "" << true << false;
+        QTest::newRow("saved log: no question") << "saved" << "" << true << false;
+        QTest::newRow("a report, 取消 keeps the window") << "report" << "取消" << false << false;
+        QTest::newRow("a report, Esc keeps the window") << "report" << "Esc" << false << false;
+        QTest::newRow("a report, 不保存 closes") << "report" << "不保存" << true << false;
+        QTest::newRow("a report, 保存 saves and closes") << "report" << "保存" << true << true;
+        QTest::newRow("a report, 保存 then Cancel in the dialog keeps it") << "report" << "保存 cancelled" << false << false;
+        QTest::newRow("typed text, 保存 saves and closes") << "typed" << "保存" << true << true;
+        QTest::newRow("report after a save asks") << "saved+report" << "不保存" << true << false;
+        QTest::newRow("Tab to 取消 and Enter keeps the window") << "report" << "Tab 取消 Enter" << false << false;
+    }
+
+    void closingWithAChangedLog()
+    {
+        QFETCH(QString, log);
+        QFETCH(QString, answer);
+        QFETCH(bool, closes);
+        QFETCH(bool, written);
+        QTemporaryDir dir;
+        const QString saved = dir.filePath(QStringLiteral("saved.txt"));
+        const QString record = dir.filePath(QStringLiteral("record.txt"));
+        FrmMain->show();
+        const auto saveTo = [this](const QString& file) {
+            driver->expect<QFileDialog>([file](QFileDialog* d) {
+                d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(file);
+                static_cast<QDialog*>(d)->accept();
+            });
+        };
+        if (log.startsWith(QLatin1String("report")) || log.startsWith(QLatin1String("saved")))
+            FrmMain->Lines->Add("report");
+        if (log == "typed") {
+            FrmMain->ResultEdit->setFocus();
+            QTest::keyClicks(FrmMain->ResultEdit, "typed");
+        }
+        if (log == "opened") {
+            QFile file(record);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("opened\r\n");
+            file.close();
+            FrmMain->Lines->LoadFromFile(record.toStdString());
+        }
+        if (log.startsWith(QLatin1String("saved"))) {
+            saveTo(dir.filePath(QStringLiteral("first.txt")));
+            trigger("MnuSave");
+            QVERIFY(QFile::exists(dir.filePath(QStringLiteral("first.txt"))));
+        }
+        if (log == "saved+report")
+            FrmMain->Lines->Add("more");
+
+        QString question;
+        if (!answer.isEmpty())
+            driver->expect<QMessageBox>([&question, answer](QMessageBox* m) {
+                question = m->windowTitle() + '|' + m->text();
+                if (answer == "Esc") {
+                    QTest::keyClick(m, Qt::Key_Escape);
+                } else if (answer.startsWith(QLatin1String("Tab"))) {
+                    for (int i = 0; i < 6 && m->focusWidget() != m->button(QMessageBox::Cancel); ++i)
+                        QTest::keyClick(m->focusWidget() ? m->focusWidget() : m, Qt::Key_Tab);
+                    QTest::keyClick(m->focusWidget(), Qt::Key_Return);
+                } else {
+                    for (QAbstractButton* b : m->buttons())
+                        if (answer.startsWith(b->text()))
+                            b->click();
+                }
+                if (m->isVisible())
+                    m->done(0);
+            });
+        if (answer.startsWith(QStringLiteral("保存")))
+            answer.endsWith(QLatin1String("cancelled"))
+                ? driver->expect<QFileDialog>([](QFileDialog* d) { d->reject(); })
+                : saveTo(saved);
+        const QString before = logText();
+        trigger("MnuExit");
+        if (!answer.isEmpty())
+            QCOMPARE(question, QStringLiteral("系统提示|显示区的内容已经修改，尚未保存。是否保存？"));
+        QCOMPARE(FrmMain->isVisible(), !closes);
+        QCOMPARE(QFile::exists(saved), written);
+        QCOMPARE(logText(), before);
+        FrmMain->hide();
+    }
+
     void exitClosesTheWindow()
     {
         FrmMain->show();
