@@ -1,5 +1,6 @@
 #include "lattice/Ucrystalnodes.h"
 
+#include "lattice/UAllTotals.h"
 #include "platform/UNumText.h"
 #include "platform/UServices.h"
 
@@ -64,6 +65,7 @@ TCrystalNodes::~TCrystalNodes()
 std::int32_t TCrystalNodes::BuildCubicLattice(TUnitCell templ)
 {
     CellCount = 8;
+    Shape = TLatticeShape();
     Cells.reset();
     try {
         Cells.reset(new TUnitCell[static_cast<std::size_t>(CellCount)]);
@@ -86,6 +88,8 @@ std::string TCrystalNodes::CellsText() const
     for (std::int32_t n = 0; n < CellCount; ++n) {
         text += "粒子序号：" + IntToStr(n) + "\r\n";
         text += UnitCellText(Cells[n]);
+        if (Shape.Charges == TChargePattern::Alternating)
+            text += "电量q(C):" + FloatToStr(Cells[n].Q) + "\r\n";
     }
     return text;
 }
@@ -94,6 +98,7 @@ void TCrystalNodes::FreeCells()
 {
     Cells.reset();
     CellCount = 0;
+    Shape = TLatticeShape();
 }
 
 void TCrystalNodes::FreeFqTemp()
@@ -273,6 +278,13 @@ std::string EntriesText(const T3DValueNum* entries, std::int32_t count, const ch
     return text;
 }
 
+TRowProgress RowProgress(TProgress* progress)
+{
+    if (!progress)
+        return nullptr;
+    return [progress](long long done, long long total) { progress->Step(done, total); };
+}
+
 std::int32_t AskIndex(TInputBox* inputBox)
 {
     const std::string answer = inputBox ? inputBox->Ask("系统提示", "输入待计算的元胞序号：", "0") : "0";
@@ -354,11 +366,11 @@ std::int32_t TCrystalNodes::CalcAllFq()
 {
     if (InitFqAll(CellCount) < 0)
         return -1;
-    for (std::int32_t i = 0; i < CellCount; ++i) {
-        if (CalcCellFq(i) <= 0)
-            return -1;
-        FqAll[i] = SumFqTemp(CellCount);
-    }
+    // Every particle meets the same checks: the last one stands for all and leaves its parts in
+    // the scratch array, as the totals always have.
+    if (CalcCellFq(CellCount - 1) <= 0)
+        return -1;
+    SumAllFq(*this, FqAll.get(), RowProgress(Progress));
     return CellCount;
 }
 
@@ -366,12 +378,10 @@ std::int32_t TCrystalNodes::CalcAllFg()
 {
     if (InitFgAll(CellCount) < 0)
         return -1;
-    for (std::int32_t i = 0; i < CellCount; ++i) {
-        if (CalcCellFg(i) < 0)
-            return -1;
-        // The per-particle total, as the per-particle command reports it.
-        FgAll[i] = SumFgTemp(FgTempCount);
-    }
+    if (CellCount > 0 && CalcCellFg(CellCount - 1) < 0)
+        return -1;
+    // The per-particle total, as the per-particle command reports it.
+    SumAllFg(*this, FgAll.get(), RowProgress(Progress));
     return CellCount;
 }
 

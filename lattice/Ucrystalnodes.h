@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lattice/ULatticeShape.h"
 #include "model/U3dvaluenum.h"
 #include "model/Uunitcell.h"
 
@@ -29,6 +30,8 @@ public:
     std::unique_ptr<T3DValueNum[]> FqTemp;
     std::unique_ptr<T3DValueNum[]> FqAll;
     std::unique_ptr<T3DValueNum[]> FgAll;
+    // The shape the particles were built with (the eight corners: the default shape).
+    TLatticeShape Shape;
 
     // Asked for the cell index by the per-particle totals; without one the default is taken.
     TInputBox* InputBox = nullptr;
@@ -41,6 +44,9 @@ public:
     TCrystalNodes& operator=(const TCrystalNodes&) = delete;
 
     std::int32_t BuildCubicLattice(TUnitCell templ);
+    // The particles of shape made from templ: 0, -1 when memory runs out (the old lattice
+    // stays), -2 for a shape that CheckShape refuses (nothing changes).
+    std::int32_t BuildLattice(TUnitCell templ, const TLatticeShape& shape);
     std::string CellsText() const;
 
     void FreeCells();

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "lattice/UParallelRows.h"
+#include "model/U3dvaluenum.h"
+
+#include <cstdint>
+
+class TCrystalNodes;
+
+// The net force on every particle, spread over the machine's cores. Entry i is exactly what
+// CalcCellFq(i) followed by SumFqTemp(CellCount) gives (CalcCellFg(i) and SumFgTemp(FgTempCount)
+// for gravity): the same pair forces added in the same order, whichever thread does it.
+// The lattice's checks must have passed.
+void SumAllFq(const TCrystalNodes& nodes, T3DValueNum* totals, const TRowProgress& progress = nullptr);
+void SumAllFg(const TCrystalNodes& nodes, T3DValueNum* totals, const TRowProgress& progress = nullptr);
+
+// Net electric force on particle i, added as the per-particle total adds it.
+T3DValueNum RowFq(const TCrystalNodes& nodes, std::int32_t i);
