@@ -15,6 +15,10 @@ packages=(
   fp-utils librsvg2-bin desktop-file-utils appstream dpkg-dev  # help file, icons, desktop files, package
   clang libclang-rt-14-dev  # the fuzz targets: libFuzzer comes with libclang-rt-14-dev
 )
+# The benchmarks measure the all-particle totals against LAMMPS computing the same forces.
+if [ "${KALVORIA_BENCH_TOOLS:-0}" = 1 ]; then
+  packages+=(lammps)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -275,3 +275,49 @@ TEST(LatticeShape, AllTotalsOverThreadsEqualThePerParticleTotals)
 }
 
 } // namespace
+
+namespace {
+
+struct ExtremeCase {
+    const char* Name;
+    double Edge, Q, Epsr;
+};
+
+void PrintTo(const ExtremeCase& c, std::ostream* os) { *os << c.Name; }
+
+class AllTotalsExtremes : public ::testing::TestWithParam<ExtremeCase> {};
+
+// Where the plain doubles would over- or underflow the totals take the law's own road: the
+// printed totals still equal the per-particle ones.
+TEST_P(AllTotalsExtremes, EqualThePerParticleTotals)
+{
+    const ExtremeCase& c = GetParam();
+    TUnitCell templ;
+    templ.A = templ.B = templ.C = c.Edge;
+    templ.Q = c.Q;
+    TCrystalNodes nodes, single;
+    nodes.Epsr = single.Epsr = c.Epsr;
+    const TLatticeShape shape = Shape(3, 2, 2, K::BodyCentred, C::Alternating);
+    nodes.BuildLattice(templ, shape);
+    single.BuildLattice(templ, shape);
+    nodes.InitFqTemp(nodes.CellCount);
+    single.InitFqTemp(nodes.CellCount);
+    ASSERT_EQ(nodes.CalcAllFq(), nodes.CellCount);
+    for (std::int32_t i = 0; i < nodes.CellCount; ++i) {
+        single.CalcCellFq(i);
+        EXPECT_EQ(nodes.FqAll[i].FqTotalText(), single.SumFqTemp(single.CellCount).FqTotalText()) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AllTotalsExtremes,
+                         ::testing::Values(ExtremeCase{"Ordinary", 1e-8, 1e-8, 1},
+                                           ExtremeCase{"ChargesBeyondTheDoubles", 1e-8, 1e200, 1},
+                                           ExtremeCase{"TinyEdges", 1e-300, 1e-8, 1},
+                                           ExtremeCase{"TinyCharges", 1e-8, 1e-300, 1},
+                                           ExtremeCase{"ZeroPermittivity", 1e-8, 1e-8, 0},
+                                           ExtremeCase{"Uncharged", 1e-8, 0, 1}),
+                         [](const ::testing::TestParamInfo<ExtremeCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
+} // namespace
