@@ -1,8 +1,8 @@
 #include "app/UAboutBox.h"
 
-#include "app/UIcons.h"
+#include "qt/UIcons.h"
 #include "dialogs/UModalForm.h"
-#include "platform/UServices.h"
+#include "commands/UServices.h"
 
 #include <QFrame>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 #include "app/UCrystalView.h"
 
 #include "app/UKalvoria.h"
-#include "platform/UException.h"
-#include "platform/UQtServices.h"
+#include "text/UException.h"
+#include "qt/UQtServices.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "commands/UForceObserver.h"
-#include "view/UCrystalPicture.h"
+#include "picture/UCrystalPicture.h"
 
 #include <QWidget>
 #include <optional>

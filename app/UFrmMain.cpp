@@ -2,7 +2,7 @@
 
 #include "app/UAboutBox.h"
 #include "app/UCrystalView.h"
-#include "app/UIcons.h"
+#include "qt/UIcons.h"
 #include "app/UKalvoria.h"
 #include "dialogs/UFrmSetItem.h"
 #include "dialogs/UFrmSetupCrystal.h"

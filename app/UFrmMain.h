@@ -9,8 +9,8 @@
 //   -> the vectors to CrystalView (app/UCrystalView, drawn by view/UCrystalPicture).
 
 #include "commands/UCommands.h"
-#include "platform/UQtResultLines.h"
-#include "platform/UQtServices.h"
+#include "qt/UQtResultLines.h"
+#include "qt/UQtServices.h"
 
 #include <QMainWindow>
 #include <functional>

@@ -2,7 +2,7 @@
 // std::to_chars, and the all-particle totals with their report against the
 // same 64 numbers through std::to_chars.
 #include "lattice/Ucrystalnodes.h"
-#include "platform/UNumText.h"
+#include "text/UNumText.h"
 
 #include <benchmark/benchmark.h>
 #include <charconv>

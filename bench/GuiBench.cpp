@@ -2,8 +2,8 @@
 // Usage: kalvoria-gui-bench append|memory-ours|memory-floor|save|open|listing
 // Prints "RESULT name ours floor unit" lines (memory modes print one side each).
 #include "commands/UCommands.h"
-#include "platform/UQtResultLines.h"
-#include "platform/URecordFile.h"
+#include "qt/UQtResultLines.h"
+#include "text/URecordFile.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

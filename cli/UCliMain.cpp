@@ -3,8 +3,8 @@
 #include "commands/UScriptedSession.h"
 
 #include "commands/UCommands.h"
-#include "platform/UException.h"
-#include "platform/URecordFile.h"
+#include "text/UException.h"
+#include "text/URecordFile.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,8 +1,6 @@
 #include "commands/UCommands.h"
 
-#include "platform/UNumText.h"
-
-#include <algorithm>
+#include "text/UNumText.h"
 
 const char* const SizeTooSmallText = "设置的暂存量的数组大小过小，请重新输入！";
 const char* const SizeTooLargeText = "设置的暂存量的数组大小过大，请重新输入！";
@@ -69,44 +67,22 @@ void TellPair(const TCommandContext& c, TForceFamily family, std::int32_t index1
     Tell(c, forces);
 }
 
-// Passes the lattice's question on and keeps the answer: the observer learns which particle a total is for.
-class TKeptAnswer : public TInputBox {
-public:
-    explicit TKeptAnswer(TCommandContext& c) : FNodes(c.Nodes), FAsked(c.InputBox) { FNodes.InputBox = this; }
-    ~TKeptAnswer() override { FNodes.InputBox = &FAsked; }
-    TKeptAnswer(const TKeptAnswer&) = delete;
-    TKeptAnswer& operator=(const TKeptAnswer&) = delete;
-
-    std::string Ask(const std::string& caption, const std::string& prompt, const std::string& defaultText) override
-    {
-        Answer = FAsked.Ask(caption, prompt, defaultText);
-        return Answer;
-    }
-
-    std::string Answer;
-
-private:
-    TCrystalNodes& FNodes;
-    TInputBox& FAsked;
-};
-
-// The scratch array and sum that the per-particle report just printed.
-void TellCellTotal(const TCommandContext& c, TForceFamily family, const std::string& answer, const std::string& report)
+// The per-particle totals ask for the particle; cancelling takes the default, 0.
+std::int32_t AskCellIndex(TCommandContext& c)
 {
-    const bool electric = family == TForceFamily::Electric;
-    std::int32_t index = -1;
-    if (!c.ForceObserver || !TryStrToInt(answer, index) || !IndexInLattice(c, index)
-        || report == (electric ? FqFailedText : FgFailedText))
+    return StrToInt(c.InputBox.Ask("系统提示", "输入待计算的元胞序号：", "0"));
+}
+
+void TellCellTotal(const TCommandContext& c, TForceFamily family, const TCellTotal& total)
+{
+    if (!c.ForceObserver || total.Status != TCellTotal::Done)
         return;
-    const TCrystalNodes& n = c.Nodes;
     TComputedForces forces;
     forces.Family = family;
     forces.Scope = TForceScope::ParticleTotal;
-    forces.Index1 = index;
-    forces.Net = electric ? n.SumFqTemp(n.CellCount) : n.SumFgTemp(n.FgTempCount);
-    const T3DValueNum* parts = electric ? n.FqTemp.get() : n.FgTemp.get();
-    const std::int32_t filled = electric ? n.CellCount : std::min(n.FgTempCount, n.CellCount);
-    forces.FromEach.assign(parts, parts + filled);
+    forces.Index1 = total.Index;
+    forces.Net = total.Sum;
+    forces.FromEach.assign(total.Entries, total.Entries + total.EntryCount);
     Tell(c, forces);
 }
 
@@ -219,10 +195,12 @@ void InitTempGravCount(TCommandContext& c)
 
 void Single2TotalFq(TCommandContext& c)
 {
-    TKeptAnswer asked(c);
-    std::string report;
-    Report(c, [&] { return report = c.Nodes.CellTotalFqText(); });
-    TellCellTotal(c, TForceFamily::Electric, asked.Answer, report);
+    TCellTotal total;
+    Report(c, [&] {
+        total = c.Nodes.CellTotalFq(AskCellIndex(c));
+        return CellTotalFqText(total);
+    });
+    TellCellTotal(c, TForceFamily::Electric, total);
 }
 
 void CalcTotalAllFq(TCommandContext& c)
@@ -237,29 +215,20 @@ void CalcTotalAllFq(TCommandContext& c)
         TellAllTotals(c, TForceFamily::Electric);
 }
 
-// The scratch listings: up to 100000 entries, hundreds of megabytes of text.
-template <typename List>
-std::string WithProgress(TCommandContext& c, List list)
-{
-    c.Nodes.Progress = c.Progress;
-    struct Reset {
-        TCrystalNodes& Nodes;
-        ~Reset() { Nodes.Progress = nullptr; }
-    } reset{c.Nodes};
-    return list();
-}
-
 void ShowSepFq(TCommandContext& c)
 {
-    Report(c, [&] { return WithProgress(c, [&] { return c.Nodes.FqTempText(); }); });
+    // Up to 100000 entries, hundreds of megabytes of text.
+    Report(c, [&] { return c.Nodes.FqTempText(c.Progress); });
 }
 
 void TotalFg(TCommandContext& c)
 {
-    TKeptAnswer asked(c);
-    std::string report;
-    Report(c, [&] { return report = c.Nodes.CellTotalFgText(); });
-    TellCellTotal(c, TForceFamily::Gravity, asked.Answer, report);
+    TCellTotal total;
+    Report(c, [&] {
+        total = c.Nodes.CellTotalFg(AskCellIndex(c));
+        return CellTotalFgText(total);
+    });
+    TellCellTotal(c, TForceFamily::Gravity, total);
 }
 
 void ToTalAllFg(TCommandContext& c)
@@ -275,7 +244,7 @@ void ToTalAllFg(TCommandContext& c)
 
 void ShowAllTempFg(TCommandContext& c)
 {
-    Report(c, [&] { return WithProgress(c, [&] { return c.Nodes.FgTempText(); }); });
+    Report(c, [&] { return c.Nodes.FgTempText(c.Progress); });
 }
 
 void New(TCommandContext& c)

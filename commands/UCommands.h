@@ -3,8 +3,8 @@
 #include "commands/UForceObserver.h"
 #include "lattice/Ucrystalnodes.h"
 #include "model/Uunitcell.h"
-#include "platform/UResultLines.h"
-#include "platform/UServices.h"
+#include "commands/UResultLines.h"
+#include "commands/UServices.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "dialogs/UModalForm.h"
 
-#include "app/UIcons.h"
-#include "platform/UServices.h"
+#include "qt/UIcons.h"
+#include "commands/UServices.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -2,7 +2,7 @@
 // Runs in a scratch folder of its own, and only names inside it reach save and open.
 
 #include "cli/UCliMain.h"
-#include "platform/UNumText.h"
+#include "text/UNumText.h"
 
 #include <cstdint>
 #include <cstdlib>

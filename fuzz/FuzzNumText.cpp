@@ -2,8 +2,8 @@
 
 #include "FuzzCheck.h"
 
-#include "platform/UException.h"
-#include "platform/UNumText.h"
+#include "text/UException.h"
+#include "text/UNumText.h"
 
 #include <cmath>
 #include <cstdint>

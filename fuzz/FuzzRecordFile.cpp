@@ -2,8 +2,8 @@
 
 #include "FuzzCheck.h"
 
-#include "platform/URecordFile.h"
-#include "platform/UResultLines.h"
+#include "text/URecordFile.h"
+#include "commands/UResultLines.h"
 
 #include <cstdint>
 #include <string>

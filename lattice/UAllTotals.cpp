@@ -189,15 +189,15 @@ void SumAllFq(const TCrystalNodes& nodes, T3DValueNum* totals, const TRowProgres
 
 void SumAllFg(const TCrystalNodes& nodes, T3DValueNum* totals, const TRowProgress& progress)
 {
-    // Entries past the particles keep what they hold and are added too, as the per-particle total adds them.
+    // The entries a per-particle total fills: one per particle, as far as the scratch array goes.
     const std::int32_t filled = std::min(nodes.FgTempCount, nodes.CellCount);
     ForEachRow(
         nodes.CellCount, filled,
         [&](std::int32_t i) {
             const TUnitCell& target = nodes.Cells[i];
             double x = 0, y = 0, z = 0;
-            for (std::int32_t j = 0; j < nodes.FgTempCount; ++j) {
-                const T3DValueNum f = j < filled ? nodes.CalcPairFg(target, nodes.Cells[j]) : nodes.FgTemp[j];
+            for (std::int32_t j = 0; j < filled; ++j) {
+                const T3DValueNum f = nodes.CalcPairFg(target, nodes.Cells[j]);
                 x += f.X;
                 y += f.Y;
                 z += f.Z;

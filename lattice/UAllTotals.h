@@ -8,7 +8,7 @@
 class TCrystalNodes;
 
 // The net force on every particle, spread over the machine's cores. Entry i is exactly what
-// CalcCellFq(i) followed by SumFqTemp(CellCount) gives (CalcCellFg(i) and SumFgTemp(FgTempCount)
+// CalcCellFq(i) followed by SumFqTemp(CellCount) gives (CalcCellFg(i) and SumFgTemp of the entries it filled
 // for gravity): the same pair forces added in the same order, whichever thread does it.
 // The lattice's checks must have passed.
 void SumAllFq(const TCrystalNodes& nodes, T3DValueNum* totals, const TRowProgress& progress = nullptr);

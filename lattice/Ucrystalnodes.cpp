@@ -1,18 +1,18 @@
 #include "lattice/Ucrystalnodes.h"
 
 #include "lattice/UAllTotals.h"
-#include "platform/UNumText.h"
-#include "platform/UServices.h"
+#include "lattice/UProgress.h"
+#include "text/UNumText.h"
 
 #include <algorithm>
 #include <new>
 
 const char* const FqFailedText = "不能正常计算当前元胞和其他元胞之间的电磁力！\r\n请检查计算数据！\r\n";
 const char* const FgFailedText = "不能正常计算当前元胞和其他元胞之间的引力！\r\n请检查计算数据！\r\n";
+const char* const IndexTooLargeText = "当前输入的序号不能大于晶格元胞的数量！\r\n系统终止计算！\r\n";
 
 namespace {
 
-const char* const IndexTooLargeText = "当前输入的序号不能大于晶格元胞的数量！\r\n系统终止计算！\r\n";
 const char* const StarLine = "**************************************\r\n";
 
 // Zero-filled entries, or null when memory runs out.
@@ -46,11 +46,6 @@ T3DNum Difference(const TUnitCell& cell1, const TUnitCell& cell2)
     return d;
 }
 
-std::string IndexHeading(std::int32_t index)
-{
-    return "\r\n当前计算元胞序号:" + IntToStr(index) + "\r\n";
-}
-
 } // namespace
 
 TCrystalNodes::~TCrystalNodes()
@@ -70,7 +65,7 @@ std::int32_t TCrystalNodes::BuildCubicLattice(TUnitCell templ)
     try {
         Cells.reset(new TUnitCell[static_cast<std::size_t>(CellCount)]);
     } catch (const std::bad_alloc&) {
-        return -1;
+        return LatticeStatus::NoMemory;
     }
     for (int i = 0; i <= 1; ++i)
         for (int j = 0; j <= 1; ++j)
@@ -161,16 +156,16 @@ namespace {
 std::int32_t InitScratch(std::unique_ptr<T3DValueNum[]>& entries, std::int32_t& entryCount, std::int32_t count)
 {
     if (count <= 0)
-        return -2;
+        return LatticeStatus::CountNotPositive;
     if (count > TCrystalNodes::MaxTempCount)
-        return -3;
+        return LatticeStatus::CountAboveLimit;
     if (entryCount != 0) {
         entries.reset();
         entryCount = 0;
     }
     entries = NewEntries(count);
     if (!entries)
-        return -1;
+        return LatticeStatus::NoMemory;
     entryCount = count;
     for (std::int32_t i = 0; i < count; ++i)
         TCrystalNodes::ClearEntry(&entries[i]);
@@ -199,21 +194,22 @@ std::int32_t TCrystalNodes::ClearEntry(T3DValueNum* entry)
 
 std::int32_t TCrystalNodes::CalcCellFq(std::int32_t a)
 {
+    using namespace LatticeStatus;
     if (FqTempCount <= 0)
-        return -1;
+        return NoScratchEntries;
     if (!FqTemp)
-        return -3;
+        return ScratchAbsent;
     if (CellCount <= 0)
-        return -5;
+        return LatticeEmpty;
     if (a >= CellCount)
-        return -2;
+        return IndexNotInLattice;
     if (!Cells)
-        return -4;
+        return CellsAbsent;
     if (a < 0)
-        return -6;
-    // A partial sum would be reported as a total.
+        return IndexNegative;
+    // Unlike gravity, which fills what fits: a partial sum would be reported as a total.
     if (FqTempCount < CellCount)
-        return -7;
+        return ScratchTooSmall;
     TUnitCell target;
     CopyUnitCell(target, Cells[a]);
     for (std::int32_t i = 0; i < CellCount; ++i) {
@@ -227,11 +223,12 @@ std::int32_t TCrystalNodes::CalcCellFq(std::int32_t a)
 std::int32_t TCrystalNodes::CalcCellFg(std::int32_t a)
 {
     if (a < 0 || a >= CellCount || !Cells)
-        return -1;
+        return LatticeStatus::Failed;
+    // Fills the entries that fit, as the gravity commands always have.
     const std::int32_t filled = std::min(FgTempCount, CellCount);
     // A scratch array never sized fills nothing: that is no total of zero force.
     if (filled <= 0 || !FgTemp)
-        return -1;
+        return LatticeStatus::Failed;
     TUnitCell target;
     CopyUnitCell(target, Cells[a]);
     for (std::int32_t i = 0; i < filled; ++i) {
@@ -285,10 +282,22 @@ TRowProgress RowProgress(TProgress* progress)
     return [progress](long long done, long long total) { progress->Step(done, total); };
 }
 
-std::int32_t AskIndex(TInputBox* inputBox)
+std::string IndexHeading(std::int32_t index)
 {
-    const std::string answer = inputBox ? inputBox->Ask("系统提示", "输入待计算的元胞序号：", "0") : "0";
-    return StrToInt(answer);
+    return "\r\n当前计算元胞序号:" + IntToStr(index) + "\r\n";
+}
+
+std::string TotalText(const TCellTotal& total, const char* failed, std::string (T3DValueNum::*report)() const)
+{
+    switch (total.Status) {
+    case TCellTotal::IndexNotInLattice:
+        return IndexTooLargeText;
+    case TCellTotal::Failed:
+        return failed;
+    case TCellTotal::Done:
+        break;
+    }
+    return IndexHeading(total.Index) + (total.Sum.*report)();
 }
 
 } // namespace
@@ -303,46 +312,84 @@ T3DValueNum TCrystalNodes::SumFgTemp(std::int32_t n) const
     return SumEntries(FgTemp.get(), FgTempCount, n);
 }
 
-std::string TCrystalNodes::CellTotalFqText()
+TCellTotal TCrystalNodes::CellTotalFq(std::int32_t index)
 {
-    const std::int32_t index = AskIndex(InputBox);
-    if (index >= CellCount)
-        return IndexTooLargeText;
+    TCellTotal total;
+    total.Index = index;
+    // A negative index passes here and fails in CalcCellFq.
+    if (index >= CellCount) {
+        total.Status = TCellTotal::IndexNotInLattice;
+        return total;
+    }
     if (CalcCellFq(index) < 0)
-        return FqFailedText;
-    return IndexHeading(index) + SumFqTemp(CellCount).FqTotalText();
+        return total;
+    total.Status = TCellTotal::Done;
+    total.Sum = SumFqTemp(CellCount);
+    total.Entries = FqTemp.get();
+    total.EntryCount = CellCount;
+    return total;
 }
 
-std::string TCrystalNodes::CellTotalFgText()
+TCellTotal TCrystalNodes::CellTotalFg(std::int32_t index)
 {
-    const std::int32_t index = AskIndex(InputBox);
-    if (index >= CellCount)
-        return IndexTooLargeText;
-    if (CalcCellFg(index) < 0)
-        return FgFailedText;
-    return IndexHeading(index) + SumFgTemp(FgTempCount).FgTotalText();
+    TCellTotal total;
+    total.Index = index;
+    if (index >= CellCount) {
+        total.Status = TCellTotal::IndexNotInLattice;
+        return total;
+    }
+    const std::int32_t filled = CalcCellFg(index);
+    if (filled < 0)
+        return total;
+    total.Status = TCellTotal::Done;
+    // The entries filled: beyond them the array may hold what an earlier, larger lattice left.
+    total.Sum = SumFgTemp(filled);
+    total.Entries = FgTemp.get();
+    total.EntryCount = filled;
+    return total;
 }
 
-std::string TCrystalNodes::FqTempText() const
+std::string TCrystalNodes::CellTotalFqText(std::int32_t index)
 {
-    return EntriesText(FqTemp.get(), FqTempCount, "暂存电磁力元胞序号:", true, Progress);
+    return ::CellTotalFqText(CellTotalFq(index));
 }
 
-std::string TCrystalNodes::FgTempText() const
+std::string TCrystalNodes::CellTotalFgText(std::int32_t index)
 {
-    return EntriesText(FgTemp.get(), FgTempCount, "暂存引力力元胞序号:", false, Progress);
+    return ::CellTotalFgText(CellTotalFg(index));
+}
+
+std::string CellTotalFqText(const TCellTotal& total)
+{
+    return TotalText(total, FqFailedText, &T3DValueNum::FqTotalText);
+}
+
+std::string CellTotalFgText(const TCellTotal& total)
+{
+    return TotalText(total, FgFailedText, &T3DValueNum::FgTotalText);
+}
+
+std::string TCrystalNodes::FqTempText(TProgress* progress) const
+{
+    return EntriesText(FqTemp.get(), FqTempCount, "暂存电磁力元胞序号:", true, progress);
+}
+
+std::string TCrystalNodes::FgTempText(TProgress* progress) const
+{
+    return EntriesText(FgTemp.get(), FgTempCount, "暂存引力力元胞序号:", false, progress);
 }
 
 std::int32_t TCrystalNodes::InitFqAll(std::int32_t count)
 {
     FreeFqAll();
+    // Unlike gravity, no array of 0 entries.
     if (count <= 0)
-        return -2;
+        return LatticeStatus::CountNotPositive;
     if (count < CellCount)
-        return -3;
+        return LatticeStatus::CountBelowCellCount;
     FqAll = NewEntries(count);
     if (!FqAll)
-        return -1;
+        return LatticeStatus::NoMemory;
     FqAllCount = count;
     return count;
 }
@@ -351,37 +398,38 @@ std::int32_t TCrystalNodes::InitFgAll(std::int32_t count)
 {
     FreeFgAll();
     if (count < 0)
-        return -2;
+        return LatticeStatus::CountNotPositive;
     if (count < CellCount)
-        return -3;
+        return LatticeStatus::CountBelowCellCount;
     // A count of 0 still gives an array: the listing is then empty, not an error.
     FgAll = NewEntries(count);
     if (!FgAll)
-        return -1;
+        return LatticeStatus::NoMemory;
     FgAllCount = count;
     return count;
 }
 
-std::int32_t TCrystalNodes::CalcAllFq()
+std::int32_t TCrystalNodes::CalcAllFq(TProgress* progress)
 {
     if (InitFqAll(CellCount) < 0)
-        return -1;
+        return LatticeStatus::Failed;
     // Every particle meets the same checks: the last one stands for all and leaves its parts in
-    // the scratch array, as the totals always have.
+    // the scratch array, as the totals always have. Unlike gravity, an empty fill fails too
+    // (CalcCellFq never gives 0 on success).
     if (CalcCellFq(CellCount - 1) <= 0)
-        return -1;
-    SumAllFq(*this, FqAll.get(), RowProgress(Progress));
+        return LatticeStatus::Failed;
+    SumAllFq(*this, FqAll.get(), RowProgress(progress));
     return CellCount;
 }
 
-std::int32_t TCrystalNodes::CalcAllFg()
+std::int32_t TCrystalNodes::CalcAllFg(TProgress* progress)
 {
     if (InitFgAll(CellCount) < 0)
-        return -1;
+        return LatticeStatus::Failed;
     if (CellCount > 0 && CalcCellFg(CellCount - 1) < 0)
-        return -1;
+        return LatticeStatus::Failed;
     // The per-particle total, as the per-particle command reports it.
-    SumAllFg(*this, FgAll.get(), RowProgress(Progress));
+    SumAllFg(*this, FgAll.get(), RowProgress(progress));
     return CellCount;
 }
 

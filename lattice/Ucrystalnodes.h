@@ -8,12 +8,40 @@
 #include <memory>
 #include <string>
 
-class TInputBox;
 class TProgress;
+
+// Statuses of the lattice's operations: failure is negative, success a count or 0.
+namespace LatticeStatus {
+// InitFqTemp, InitFgTemp, InitFqAll, InitFgAll.
+constexpr std::int32_t NoMemory = -1;
+constexpr std::int32_t CountNotPositive = -2;
+constexpr std::int32_t CountAboveLimit = -3;     // scratch arrays: above MaxTempCount
+constexpr std::int32_t CountBelowCellCount = -3; // result arrays: fewer entries than particles
+// CalcCellFq, in the order it checks; CalcCellFg knows only Failed.
+constexpr std::int32_t NoScratchEntries = -1;
+constexpr std::int32_t IndexNotInLattice = -2;
+constexpr std::int32_t ScratchAbsent = -3;
+constexpr std::int32_t CellsAbsent = -4;
+constexpr std::int32_t LatticeEmpty = -5;
+constexpr std::int32_t IndexNegative = -6;
+constexpr std::int32_t ScratchTooSmall = -7;
+constexpr std::int32_t Failed = -1;
+} // namespace LatticeStatus
+
+// What a per-particle total came to. Entries point into the scratch array that was summed
+// and stay valid until that array changes.
+struct TCellTotal {
+    enum TStatus { Done, IndexNotInLattice, Failed };
+    TStatus Status = Failed;
+    std::int32_t Index = 0;
+    T3DValueNum Sum;
+    const T3DValueNum* Entries = nullptr;
+    std::int32_t EntryCount = 0;
+};
 
 // The lattice: eight particles at the corners of one cell, the scratch arrays of
 // the per-particle totals and the result arrays of the all-particle totals.
-// Operations report failure by a negative status and success by a count or 0.
+// Operations report failure by a negative status (LatticeStatus) and success by a count or 0.
 class TCrystalNodes {
 public:
     // The largest scratch array: a listing of more entries would be hundreds of megabytes of text.
@@ -24,6 +52,8 @@ public:
     std::int32_t FgTempCount = 0;
     std::int32_t FqAllCount = 0;
     std::int32_t FgAllCount = 0;
+    // The permittivity of the per-particle and all-particle totals: the lattice owns it and
+    // nothing changes it. The pair command's permittivity is the window's own Epsr.
     double Epsr = 1.0;
     std::unique_ptr<TUnitCell[]> Cells;
     std::unique_ptr<T3DValueNum[]> FgTemp;
@@ -32,11 +62,6 @@ public:
     std::unique_ptr<T3DValueNum[]> FgAll;
     // The shape the particles were built with (the eight corners: the default shape).
     TLatticeShape Shape;
-
-    // Asked for the cell index by the per-particle totals; without one the default is taken.
-    TInputBox* InputBox = nullptr;
-    // Told how far a long listing has come; none by default.
-    TProgress* Progress = nullptr;
 
     TCrystalNodes() = default;
     ~TCrystalNodes();
@@ -68,19 +93,29 @@ public:
     std::int32_t CalcCellFg(std::int32_t a);
     T3DValueNum SumFqTemp(std::int32_t n) const;
     T3DValueNum SumFgTemp(std::int32_t n) const;
-    std::string CellTotalFqText();
-    std::string CellTotalFgText();
-    std::string FqTempText() const;
-    std::string FgTempText() const;
+    // The total on particle index from every particle; the command asks for the index.
+    TCellTotal CellTotalFq(std::int32_t index);
+    TCellTotal CellTotalFg(std::int32_t index);
+    std::string CellTotalFqText(std::int32_t index);
+    std::string CellTotalFgText(std::int32_t index);
+    // Listings of the scratch arrays; progress, when given, is told how far they have come.
+    std::string FqTempText(TProgress* progress = nullptr) const;
+    std::string FgTempText(TProgress* progress = nullptr) const;
 
     std::int32_t InitFqAll(std::int32_t count);
     std::int32_t InitFgAll(std::int32_t count);
-    std::int32_t CalcAllFq();
-    std::int32_t CalcAllFg();
+    // Spread over the machine's cores; progress, when given, is told how many particles are done.
+    std::int32_t CalcAllFq(TProgress* progress = nullptr);
+    std::int32_t CalcAllFg(TProgress* progress = nullptr);
     std::string AllFqText() const;
     std::string AllFgText() const;
 };
 
+// The report of a per-particle total: its heading and sum, or the notice of why there is none.
+std::string CellTotalFqText(const TCellTotal& total);
+std::string CellTotalFgText(const TCellTotal& total);
+
 // Notices of a per-particle computation that could not be done.
 extern const char* const FqFailedText;
 extern const char* const FgFailedText;
+extern const char* const IndexTooLargeText;

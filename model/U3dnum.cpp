@@ -1,7 +1,7 @@
 #include "model/U3dnum.h"
 
 #include "model/UWideMath.h"
-#include "platform/UNumText.h"
+#include "text/UNumText.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "model/U3dvaluenum.h"
 
-#include "platform/UNumText.h"
+#include "text/UNumText.h"
 
 void T3DValueNum::Set(double x, double y, double z, double value)
 {

@@ -3,7 +3,7 @@
 // The rule for every number a report prints, shared by the bad-input sweeps of the
 // command-line tool and of the window.
 
-#include "platform/UNumText.h"
+#include "text/UNumText.h"
 
 #include <sstream>
 #include <string>

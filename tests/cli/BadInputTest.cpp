@@ -7,9 +7,9 @@
 
 #include "commands/UCommands.h"
 #include "lattice/Ucrystalnodes.h"
-#include "platform/UException.h"
-#include "platform/UNumText.h"
-#include "platform/URecordFile.h"
+#include "text/UException.h"
+#include "text/UNumText.h"
+#include "text/URecordFile.h"
 #include "tests/ReportNumbers.h"
 #include "tests/TempDirTest.h"
 

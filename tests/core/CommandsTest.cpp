@@ -1,6 +1,6 @@
-#include "commands/UCommands.h"
-#include "platform/UException.h"
-#include "platform/UNumText.h"
+#include "commands/UScriptedSession.h"
+#include "text/UException.h"
+#include "text/UNumText.h"
 
 #include "TestSupport.h"
 
@@ -16,83 +16,91 @@ namespace {
 
 using Events = std::vector<std::string>;
 
-// The log, the input box and the forms write one shared trace, so a test sees whether
-// the log was cleared before or after a dialog. A clear notes how far the lattice had
-// got: cells built and all-particle results present.
-class SpyLines : public TStringLines {
+// The session's log, input box and forms as the commands see them, each writing to one
+// shared trace first, so a test sees whether the log was cleared before or after a dialog.
+// A clear notes how far the lattice had got: cells built and all-particle results present.
+class SpyLines : public TLines {
 public:
-    SpyLines(Events& events, const TCrystalNodes& nodes) : FEvents(events), FNodes(nodes) {}
+    SpyLines(Events& events, TLines& lines, const TCrystalNodes& nodes)
+        : FEvents(events), FLines(lines), FNodes(nodes)
+    {
+    }
     void Clear() override
     {
         FEvents.push_back("Clear " + std::to_string(FNodes.CellCount) + "/" + std::to_string(FNodes.FqAllCount) + "/" +
                           std::to_string(FNodes.FgAllCount));
-        TStringLines::Clear();
+        FLines.Clear();
     }
     void Add(const std::string& text) override
     {
         FEvents.push_back("Add");
-        TStringLines::Add(text);
+        FLines.Add(text);
     }
+    std::string Text() const override { return FLines.Text(); }
+    void SetText(const std::string& text) override { FLines.SetText(text); }
 
 private:
     Events& FEvents;
+    TLines& FLines;
     const TCrystalNodes& FNodes;
 };
 
-class SpyInputBox : public TScriptedInputBox {
+class SpyInputBox : public TInputBox {
 public:
-    explicit SpyInputBox(Events& events) : FEvents(events) {}
+    SpyInputBox(Events& events, TInputBox& inputBox) : FEvents(events), FInputBox(inputBox) {}
     std::string Ask(const std::string& caption, const std::string& prompt, const std::string& defaultText) override
     {
         FEvents.push_back("Ask");
-        return TScriptedInputBox::Ask(caption, prompt, defaultText);
+        return FInputBox.Ask(caption, prompt, defaultText);
     }
 
 private:
     Events& FEvents;
+    TInputBox& FInputBox;
 };
 
-class SpyForm : public TScriptedForm {
+class SpyForm : public TForm {
 public:
-    SpyForm(Events& events, std::string name) : FEvents(events), FName(std::move(name)) {}
+    SpyForm(Events& events, TForm& form, std::string name) : FEvents(events), FForm(form), FName(std::move(name)) {}
+    std::string Text(const std::string& edit) const override { return FForm.Text(edit); }
+    void SetText(const std::string& edit, const std::string& text) override { FForm.SetText(edit, text); }
+    void SetEditVisible(const std::string& edit, bool visible) override { FForm.SetEditVisible(edit, visible); }
     int ShowModal() override
     {
         FEvents.push_back("Show " + FName);
-        return TScriptedForm::ShowModal();
+        return FForm.ShowModal();
     }
 
 private:
     Events& FEvents;
+    TForm& FForm;
     std::string FName;
 };
 
-struct Window {
+// The command-line session, its commands traced.
+struct Window : TScriptedSession {
     Events Trace;
-    TSetupOptions Setup;
-    TUnitCell CrystalCell;
-    TCrystalNodes Nodes;
-    double Epsr = 1.0;
-    SpyLines Log{Trace, Nodes};
-    SpyInputBox InputBox{Trace};
-    TScriptedMessageBox MessageBox;
-    SpyForm SetupCrystal{Trace, "SetupCrystal"};
-    SpyForm SetItem{Trace, "SetItem"};
-    SpyForm Set2CellIndex{Trace, "Set2CellIndex"};
-    TCommandContext Context{Setup, CrystalCell, Nodes, Epsr, Log, InputBox, MessageBox, SetupCrystal, SetItem,
-                            Set2CellIndex};
+    SpyLines TracedLog{Trace, Log, Nodes};
+    SpyInputBox TracedInputBox{Trace, InputBox};
+    SpyForm TracedSetupCrystal{Trace, FrmSetupCrystal, "SetupCrystal"};
+    SpyForm TracedSetItem{Trace, FrmSetItem, "SetItem"};
+    SpyForm TracedSet2CellIndex{Trace, FrmSet2CellIndex, "Set2CellIndex"};
+    TCommandContext Traced{Setup,      CrystalCell,        Nodes,         Epsr,
+                           TracedLog,  TracedInputBox,     MessageBox,    TracedSetupCrystal,
+                           TracedSetItem, TracedSet2CellIndex};
 
     Window()
     {
         // What the two-cell dialog shows the first time.
-        Set2CellIndex.Texts = {{"EditIndex1", "0"}, {"EditIndex2", "1"}, {"EditEpsr", "1.0"}};
+        FrmSet2CellIndex.Texts = {{"EditIndex1", "0"}, {"EditIndex2", "1"}, {"EditEpsr", "1.0"}};
     }
-    void Accept(SpyForm& form, std::vector<std::pair<std::string, std::string>> typed = {})
+    void Accept(TScriptedForm& form, std::vector<std::pair<std::string, std::string>> typed = {})
     {
         form.Answers.push_back({mrYes, std::move(typed)});
     }
     void Indices(const std::string& i1, const std::string& i2, const std::string& epsr = "1.0")
     {
-        Accept(Set2CellIndex, {{"EditIndex1", i1}, {"EditIndex2", i2}, {"EditEpsr", epsr}});
+        Accept(FrmSet2CellIndex, {{"EditIndex1", i1}, {"EditIndex2", i2}, {"EditEpsr", epsr}});
     }
 };
 
@@ -115,9 +123,9 @@ const auto Sized = [](Window& w) {
 };
 
 const ClearCase ClearCases[] = {
-    {"Count", [](Window& w) { w.Accept(w.SetupCrystal); }, Commands::Count, {"Show SetupCrystal"}},
+    {"Count", [](Window& w) { w.Accept(w.FrmSetupCrystal); }, Commands::Count, {"Show SetupCrystal"}},
     {"Lattice", [](Window&) {}, Commands::CalcSingleCrystalPosition, {"Clear 0/0/0", "Add"}},
-    {"ProbeAccepted", [](Window& w) { w.Accept(w.SetItem); }, Commands::CalcG,
+    {"ProbeAccepted", [](Window& w) { w.Accept(w.FrmSetItem); }, Commands::CalcG,
      {"Clear 0/0/0", "Show SetItem", "Add", "Add", "Add"}},
     {"ProbeCancelled", [](Window&) {}, Commands::CalcG, {"Clear 0/0/0", "Show SetItem"}},
     {"PairFq", [](Window& w) { Lattice(w); w.Indices("0", "7"); }, Commands::CalcFq,
@@ -144,7 +152,7 @@ TEST_P(AutoClear, ClearsAtItsPlaceOrNever)
     w.Setup.AutoClear = autoClear;
     c.Prepare(w);
     w.Log.SetText("旧记录\r\n");
-    c.Run(w.Context);
+    c.Run(w.Traced);
 
     Events expected;
     bool clears = false;
@@ -172,7 +180,7 @@ TEST(NewRecord, ClearsWhateverAutoClearSays)
     Window w;
     w.Setup.AutoClear = false;
     w.Log.SetText("旧记录");
-    Commands::New(w.Context);
+    Commands::New(w.Traced);
     EXPECT_EQ(w.Log.Text(), "");
 }
 
@@ -181,13 +189,13 @@ TEST(NewRecord, ClearsWhateverAutoClearSays)
 TEST(SetupCommand, FillsDialogAndCancelChangesNothing)
 {
     Window w;
-    Commands::Count(w.Context); // closed by its close box
-    EXPECT_EQ(w.SetupCrystal.Text("EditName"), "未命名粒子");
+    Commands::Count(w.Traced); // closed by its close box
+    EXPECT_EQ(w.FrmSetupCrystal.Text("EditName"), "未命名粒子");
     for (const char* edit : {"EditA", "EditB", "EditC", "EditM", "EditQ"})
-        EXPECT_EQ(w.SetupCrystal.Text(edit), "1E-8") << edit;
+        EXPECT_EQ(w.FrmSetupCrystal.Text(edit), "1E-8") << edit;
 
-    w.SetupCrystal.Answers.push_back({mrNo, {{"EditName", "x"}, {"EditA", "5"}}});
-    Commands::Count(w.Context);
+    w.FrmSetupCrystal.Answers.push_back({mrNo, {{"EditName", "x"}, {"EditA", "5"}}});
+    Commands::Count(w.Traced);
     EXPECT_EQ(w.CrystalCell.Name, "未命名粒子");
     EXPECT_EQ(w.CrystalCell.A, 1e-8);
 }
@@ -195,9 +203,9 @@ TEST(SetupCommand, FillsDialogAndCancelChangesNothing)
 TEST(SetupCommand, StoresEveryFieldAndShowsItNextTime)
 {
     Window w;
-    w.Accept(w.SetupCrystal, {{"EditName", ""}, {"EditA", "2.5E-10"}, {"EditB", "-1"}, {"EditC", "0"},
+    w.Accept(w.FrmSetupCrystal, {{"EditName", ""}, {"EditA", "2.5E-10"}, {"EditB", "-1"}, {"EditC", "0"},
                               {"EditM", " 3 "}, {"EditQ", "-1.6E-19"}});
-    Commands::Count(w.Context);
+    Commands::Count(w.Traced);
     EXPECT_EQ(w.CrystalCell.Name, "");
     EXPECT_EQ(w.CrystalCell.A, 2.5e-10);
     EXPECT_EQ(w.CrystalCell.B, -1.0);
@@ -205,18 +213,18 @@ TEST(SetupCommand, StoresEveryFieldAndShowsItNextTime)
     EXPECT_EQ(w.CrystalCell.M, 3.0);
     EXPECT_EQ(w.CrystalCell.Q, -1.6e-19);
     EXPECT_EQ(w.CrystalCell.X, 0.0);
-    Commands::Count(w.Context);
-    EXPECT_EQ(w.SetupCrystal.Text("EditA"), "2.5E-10");
-    EXPECT_EQ(w.SetupCrystal.Text("EditQ"), "-1.6E-19");
+    Commands::Count(w.Traced);
+    EXPECT_EQ(w.FrmSetupCrystal.Text("EditA"), "2.5E-10");
+    EXPECT_EQ(w.FrmSetupCrystal.Text("EditQ"), "-1.6E-19");
 }
 
 TEST(SetupCommand, BadFieldKeepsTheFieldsBeforeIt)
 {
     Window w;
-    w.Accept(w.SetupCrystal, {{"EditName", "钠"}, {"EditA", "2E-8"}, {"EditB", "3E-8"}, {"EditC", "abc"},
+    w.Accept(w.FrmSetupCrystal, {{"EditName", "钠"}, {"EditA", "2E-8"}, {"EditB", "3E-8"}, {"EditC", "abc"},
                               {"EditM", "5"}, {"EditQ", "6"}});
     try {
-        Commands::Count(w.Context);
+        Commands::Count(w.Traced);
         FAIL() << "accepted a word as an edge";
     } catch (const EConvertError& e) {
         EXPECT_EQ(std::string(e.what()), "'abc' is not a valid floating point value");
@@ -233,13 +241,13 @@ TEST(LatticeCommand, ListsTheCornersOfTheCurrentTemplate)
 {
     Window w;
     w.Setup.AutoClear = false;
-    Commands::CalcSingleCrystalPosition(w.Context);
+    Commands::CalcSingleCrystalPosition(w.Traced);
     const std::string listing = w.Nodes.CellsText();
     EXPECT_EQ(w.Log.Text(), listing + "\r\n");
     EXPECT_NE(listing.find("粒子序号：7\r\n名称：未命名粒子\r\nX位置(m):1E-8\r\nY位置(m):1E-8\r\nZ位置(m):1E-8\r\n"),
               std::string::npos);
     w.CrystalCell.A = 2e-8;
-    Commands::CalcSingleCrystalPosition(w.Context);
+    Commands::CalcSingleCrystalPosition(w.Traced);
     EXPECT_EQ(w.Nodes.Cells[4].X, 2e-8);
     EXPECT_EQ(w.Log.Text(), listing + "\r\n" + w.Nodes.CellsText() + "\r\n");
 }
@@ -266,7 +274,7 @@ TEST_P(PairCommandRefuses, WritesNothing)
             Lattice(w);
         w.Log.SetText("旧记录\r\n");
         w.Indices(c.Index1, c.Index2, "2.5");
-        command(w.Context);
+        command(w.Traced);
         EXPECT_EQ(w.Log.Text(), "旧记录\r\n");
         EXPECT_EQ(w.Trace, Events{"Show Set2CellIndex"});
     }
@@ -285,7 +293,7 @@ TEST(PairCommand, ElectricReportAndPermittivity)
     Window w;
     Lattice(w);
     w.Indices("0", "7", "2");
-    Commands::CalcFq(w.Context);
+    Commands::CalcFq(w.Traced);
     EXPECT_EQ(w.Epsr, 2.0);
     const std::string report = w.Nodes.CalcPairFq(0, 7, 2.0).FqTotalText();
     EXPECT_EQ(w.Log.Text(), "计算的单元序号1：0\r\n计算的单元序号2：7\r\n" + report + "\r\n");
@@ -295,10 +303,10 @@ TEST(PairCommand, ElectricReportAndPermittivity)
 
     // The permittivity is stored once the indices are read, even when they are refused.
     w.Indices("9", "0", "3");
-    Commands::CalcFq(w.Context);
+    Commands::CalcFq(w.Traced);
     EXPECT_EQ(w.Epsr, 3.0);
     w.Indices("0", "1", "x");
-    EXPECT_THROW(Commands::CalcFq(w.Context), EConvertError);
+    EXPECT_THROW(Commands::CalcFq(w.Traced), EConvertError);
     EXPECT_EQ(w.Epsr, 3.0);
 }
 
@@ -307,18 +315,18 @@ TEST(PairCommand, GravityHidesPermittivityAndReportsSameIndex)
     Window w;
     Lattice(w);
     w.Epsr = 4;
-    w.Accept(w.Set2CellIndex, {{"EditIndex1", "5"}, {"EditIndex2", "5"}, {"EditEpsr", "kein Wert"}});
-    Commands::CalcFg(w.Context);
-    EXPECT_TRUE(w.Set2CellIndex.HiddenWhenShown["EditEpsr"]);
-    EXPECT_FALSE(w.Set2CellIndex.Hidden["EditEpsr"]);
+    w.Accept(w.FrmSet2CellIndex, {{"EditIndex1", "5"}, {"EditIndex2", "5"}, {"EditEpsr", "kein Wert"}});
+    Commands::CalcFg(w.Traced);
+    EXPECT_TRUE(w.FrmSet2CellIndex.HiddenWhenShown["EditEpsr"]);
+    EXPECT_FALSE(w.FrmSet2CellIndex.Hidden["EditEpsr"]);
     EXPECT_EQ(w.Epsr, 4.0);
     EXPECT_EQ(w.Log.Text(), "计算的单元序号1：5\r\n计算的单元序号2：5\r\n" + ZeroFgTotal + "\r\n");
 
-    Commands::CalcFg(w.Context); // cancelled by the close box
-    EXPECT_FALSE(w.Set2CellIndex.Hidden["EditEpsr"]);
+    Commands::CalcFg(w.Traced); // cancelled by the close box
+    EXPECT_FALSE(w.FrmSet2CellIndex.Hidden["EditEpsr"]);
     w.Indices("0", "1");
-    Commands::CalcFq(w.Context);
-    EXPECT_FALSE(w.Set2CellIndex.HiddenWhenShown["EditEpsr"]);
+    Commands::CalcFq(w.Traced);
+    EXPECT_FALSE(w.FrmSet2CellIndex.HiddenWhenShown["EditEpsr"]);
 }
 
 TEST(PairCommand, BadIndexTextRaises)
@@ -328,7 +336,7 @@ TEST(PairCommand, BadIndexTextRaises)
     w.Log.SetText("旧记录\r\n");
     w.Indices("zwei", "1");
     try {
-        Commands::CalcFg(w.Context);
+        Commands::CalcFg(w.Traced);
         FAIL() << "accepted a word as an index";
     } catch (const EConvertError& e) {
         EXPECT_EQ(std::string(e.what()), "'zwei' is not a valid integer value");
@@ -368,7 +376,7 @@ TEST_P(SizingCommand, SizesOrRefuses)
         w.Nodes.InitFgTemp(3);
         w.Log.SetText("旧记录");
         w.InputBox.Answers.push_back(c.Answer);
-        f.Run(w.Context);
+        f.Run(w.Traced);
 
         ASSERT_EQ(w.InputBox.Asked.size(), 1u);
         EXPECT_EQ(w.InputBox.Asked[0].Caption, "输入框");
@@ -406,7 +414,7 @@ TEST(SizingCommandText, NotAnIntegerRaises)
     Lattice(w);
     w.InputBox.Answers.push_back(std::string("acht"));
     try {
-        Commands::InitFqCount(w.Context);
+        Commands::InitFqCount(w.Traced);
         FAIL() << "accepted a word as a size";
     } catch (const EConvertError& e) {
         EXPECT_EQ(std::string(e.what()), "'acht' is not a valid integer value");
@@ -421,7 +429,7 @@ TEST(ReportCommands, ListingsBeforeSizingAddABareLineBreak)
     for (auto command : {Commands::ShowSepFq, Commands::ShowAllTempFg}) {
         Window w;
         w.Log.SetText("旧记录\r\n");
-        command(w.Context);
+        command(w.Traced);
         EXPECT_EQ(w.Log.Text(), "\r\n");
     }
 }
@@ -431,7 +439,7 @@ TEST(ReportCommands, PerParticleBeforeLattice)
     for (auto command : {Commands::Single2TotalFq, Commands::TotalFg}) {
         Window w;
         w.InputBox.Answers.push_back(std::string("3"));
-        command(w.Context);
+        command(w.Traced);
         EXPECT_EQ(w.Log.Text(), "当前输入的序号不能大于晶格元胞的数量！\r\n系统终止计算！\r\n\r\n");
     }
 }
@@ -442,7 +450,7 @@ TEST(ReportCommands, PerParticleCancelReportsParticleZero)
     Sized(w);
     w.Log.SetText("旧记录\r\n");
     w.InputBox.Answers.push_back(std::nullopt);
-    Commands::Single2TotalFq(w.Context);
+    Commands::Single2TotalFq(w.Traced);
     EXPECT_EQ(w.Log.Text(), "\r\n当前计算元胞序号:0\r\n" + w.Nodes.SumFqTemp(8).FqTotalText() + "\r\n");
     EXPECT_REL(NumberAfter(w.Log.Text(), "Y轴的电磁力Fqy(N):"),
                -CoulombK * (1 + 1 / std::sqrt(2.0) + 1 / (3 * std::sqrt(3.0))));
@@ -455,14 +463,14 @@ TEST(ReportCommands, AllParticleFailuresAppendTheNotice)
     {
         Window w; // lattice, no scratch arrays
         Lattice(w);
-        Commands::CalcTotalAllFq(w.Context);
+        Commands::CalcTotalAllFq(w.Traced);
         EXPECT_EQ(w.Log.Text(), fqFailed + "\r\n");
-        Commands::ToTalAllFg(w.Context);
+        Commands::ToTalAllFg(w.Traced);
         EXPECT_EQ(w.Log.Text(), fgFailed + "\r\n");
     }
     {
         Window w; // nothing at all
-        Commands::CalcTotalAllFq(w.Context);
+        Commands::CalcTotalAllFq(w.Traced);
         EXPECT_EQ(w.Log.Text(), fqFailed + "\r\n");
     }
 }
@@ -471,10 +479,10 @@ TEST(ReportCommands, AllParticleTotalsOnSuccess)
 {
     Window w;
     Sized(w);
-    Commands::CalcTotalAllFq(w.Context);
+    Commands::CalcTotalAllFq(w.Traced);
     EXPECT_EQ(w.Log.Text(), w.Nodes.AllFqText() + "\r\n");
     EXPECT_EQ(CountOf(w.Log.Text(), "计算电磁力元胞力总和的元胞序号:"), 8u);
-    Commands::ToTalAllFg(w.Context);
+    Commands::ToTalAllFg(w.Traced);
     EXPECT_EQ(w.Log.Text(), w.Nodes.AllFgText() + "\r\n");
     EXPECT_EQ(CountOf(w.Log.Text(), "计算引力元胞力总和的元胞序号:"), 8u);
 }
@@ -484,11 +492,11 @@ TEST(ReportCommands, AllParticleTotalsOnSuccess)
 TEST(ProbeCommand, DefaultCrystalAgainstDefaultProbe)
 {
     Window w;
-    w.Accept(w.SetItem);
-    Commands::CalcG(w.Context);
+    w.Accept(w.FrmSetItem);
+    Commands::CalcG(w.Traced);
     for (const char* edit : {"EditX", "EditY", "EditZ", "EditM", "EditQ"})
-        EXPECT_EQ(w.SetItem.Text(edit), "1E-8") << edit;
-    EXPECT_EQ(w.SetItem.Text("EditEpsr"), "1");
+        EXPECT_EQ(w.FrmSetItem.Text(edit), "1E-8") << edit;
+    EXPECT_EQ(w.FrmSetItem.Text("EditEpsr"), "1");
 
     const std::string text = w.Log.Text();
     const std::string params = "X轴坐标X（米）：1E-8\r\nY轴坐标Y（米）：1E-8\r\nZ轴坐标Z（米）：1E-8\r\n"
@@ -509,23 +517,23 @@ TEST(ProbeCommand, DefaultCrystalAgainstDefaultProbe)
 TEST(ProbeCommand, ProbeAtTheTemplateAndDefaultsEveryRun)
 {
     Window w;
-    w.Accept(w.SetItem, {{"EditX", "0"}, {"EditY", "0"}, {"EditZ", "0"}, {"EditM", "5"}, {"EditQ", "5"}});
-    Commands::CalcG(w.Context);
+    w.Accept(w.FrmSetItem, {{"EditX", "0"}, {"EditY", "0"}, {"EditZ", "0"}, {"EditM", "5"}, {"EditQ", "5"}});
+    Commands::CalcG(w.Traced);
     EXPECT_EQ(w.Log.Text(), "X轴坐标X（米）：0\r\nY轴坐标Y（米）：0\r\nZ轴坐标Z（米）：0\r\n"
                             "质量m（kg）：5\r\n电量q（C）：5\r\n\r\n万有引力q1（N):0\r\n电磁引力qc1（N):0\r\n");
 
-    w.Accept(w.SetItem, {{"EditQ", "abc"}});
+    w.Accept(w.FrmSetItem, {{"EditQ", "abc"}});
     try {
-        Commands::CalcG(w.Context);
+        Commands::CalcG(w.Traced);
         FAIL() << "accepted a word as a charge";
     } catch (const EConvertError& e) {
         EXPECT_EQ(std::string(e.what()), "'abc' is not a valid floating point value");
     }
     EXPECT_EQ(w.Log.Text(), ""); // cleared before the dialog, nothing appended
 
-    Commands::CalcG(w.Context); // the dialog opens with the defaults again
-    EXPECT_EQ(w.SetItem.Text("EditX"), "1E-8");
-    EXPECT_EQ(w.SetItem.Text("EditQ"), "1E-8");
+    Commands::CalcG(w.Traced); // the dialog opens with the defaults again
+    EXPECT_EQ(w.FrmSetItem.Text("EditX"), "1E-8");
+    EXPECT_EQ(w.FrmSetItem.Text("EditQ"), "1E-8");
 }
 
 TEST(ProbeCommand, NoLogNoDialog)

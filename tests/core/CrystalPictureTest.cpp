@@ -1,6 +1,6 @@
 #include "commands/UScriptedSession.h"
-#include "platform/UNumText.h"
-#include "view/UCrystalPicture.h"
+#include "text/UNumText.h"
+#include "picture/UCrystalPicture.h"
 
 #include "TestSupport.h"
 
@@ -513,12 +513,5 @@ INSTANTIATE_TEST_SUITE_P(
                  false, {}, {}, -1, -1},
         TellCase{"ListingIsNoCalculation", AllTotals(Commands::ShowSepFq), false, {}, {}, -1, -1}),
     [](const ::testing::TestParamInfo<TellCase>& info) { return std::string(info.param.Name); });
-
-TEST(CommandsTell, TheLatticeAsksThroughTheContextAgainAfterATotal)
-{
-    Calculator k(DefaultCrystal);
-    k.Total(Commands::Single2TotalFq, "1");
-    EXPECT_EQ(k.Nodes.InputBox, &k.InputBox);
-}
 
 } // namespace

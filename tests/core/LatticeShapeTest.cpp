@@ -264,7 +264,7 @@ TEST(LatticeShape, AllTotalsOverThreadsEqualThePerParticleTotals)
         ASSERT_EQ(single.CalcCellFq(i), n);
         const T3DValueNum fq = single.SumFqTemp(n);
         ASSERT_EQ(single.CalcCellFg(i), n);
-        const T3DValueNum fg = single.SumFgTemp(n + 3);
+        const T3DValueNum fg = single.SumFgTemp(n);
         EXPECT_EQ(nodes.FqAll[i].FqTotalText(), fq.FqTotalText()) << i;
         EXPECT_EQ(nodes.FgAll[i].FgTotalText(), fg.FgTotalText()) << i;
         EXPECT_TRUE(SameBits(nodes.FqAll[i].Value, fq.Value)) << i;

@@ -1,5 +1,5 @@
-#include "platform/UException.h"
-#include "platform/UNumText.h"
+#include "text/UException.h"
+#include "text/UNumText.h"
 
 #include "TestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "lattice/Ucrystalnodes.h"
-#include "platform/UException.h"
-#include "platform/URecordFile.h"
-#include "platform/UResultLines.h"
+#include "text/UException.h"
+#include "text/URecordFile.h"
+#include "commands/UResultLines.h"
 
 #include "TestSupport.h"
 #include "tests/TempDirTest.h"

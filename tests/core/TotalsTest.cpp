@@ -1,7 +1,7 @@
 #include "commands/UScriptedSession.h"
 #include "lattice/Ucrystalnodes.h"
-#include "platform/UException.h"
-#include "platform/UServices.h"
+#include "text/UException.h"
+#include "commands/UServices.h"
 
 #include "TestSupport.h"
 
@@ -25,16 +25,23 @@ const std::string FgFailed = "不能正常计算当前元胞和其他元胞之�
 // third over √3.
 const double NetPerAxis = 1 + 1 / std::sqrt(2.0) + 1 / (3 * std::sqrt(3.0));
 
+// The per-particle totals through their commands, which ask for the index.
 struct ScratchTotals : ::testing::Test {
-    TCrystalNodes Nodes;
-    TScriptedInputBox Input;
+    TScriptedSession Session;
+    TCrystalNodes& Nodes = Session.Nodes;
+    TScriptedInputBox& Input = Session.InputBox;
 
-    void Build()
-    {
-        Nodes.BuildCubicLattice(TUnitCell());
-        Nodes.InputBox = &Input;
-    }
+    void Build() { Nodes.BuildCubicLattice(TUnitCell()); }
     void Answer(std::optional<std::string> text) { Input.Answers.push_back(std::move(text)); }
+    // The report the command appended (AutoClear is on), without the line break Add puts after it.
+    std::string Reported(void (*command)(TCommandContext&))
+    {
+        command(Session.Context);
+        const std::string log = Session.Log.Text();
+        return log.substr(0, log.size() - 2);
+    }
+    std::string CellTotalFqText() { return Reported(Commands::Single2TotalFq); }
+    std::string CellTotalFgText() { return Reported(Commands::TotalFg); }
 };
 
 void ExpectZero(const T3DValueNum& v)
@@ -137,7 +144,7 @@ TEST_F(ScratchTotals, CellTotalFqForParticleZero)
     Build();
     Nodes.InitFqTemp(8);
     Answer("0");
-    const std::string text = Nodes.CellTotalFqText();
+    const std::string text = CellTotalFqText();
     ASSERT_EQ(Input.Asked.size(), 1u);
     EXPECT_EQ(Input.Asked[0].Caption, "系统提示");
     EXPECT_EQ(Input.Asked[0].Prompt, "输入待计算的元胞序号：");
@@ -165,38 +172,36 @@ TEST_F(ScratchTotals, CancelMeansParticleZero)
     Nodes.InitFgTemp(8);
     Answer(std::nullopt);
     Answer(std::nullopt);
-    EXPECT_EQ(Nodes.CellTotalFqText().rfind("\r\n当前计算元胞序号:0\r\nX轴的电磁力", 0), 0u);
-    EXPECT_EQ(Nodes.CellTotalFgText().rfind("\r\n当前计算元胞序号:0\r\nX轴的引力", 0), 0u);
+    EXPECT_EQ(CellTotalFqText().rfind("\r\n当前计算元胞序号:0\r\nX轴的电磁力", 0), 0u);
+    EXPECT_EQ(CellTotalFgText().rfind("\r\n当前计算元胞序号:0\r\nX轴的引力", 0), 0u);
     EXPECT_EQ(Input.Asked.size(), 2u);
 }
 
 TEST_F(ScratchTotals, IndexOutOfRangeAndBadText)
 {
-    TCrystalNodes fresh;
-    TScriptedInputBox freshInput;
-    fresh.InputBox = &freshInput;
-    freshInput.Answers = {std::string("0"), std::string("0")};
-    EXPECT_EQ(fresh.CellTotalFqText(), IndexTooLarge); // nothing built yet
-    EXPECT_EQ(fresh.CellTotalFgText(), IndexTooLarge);
+    Answer("0");
+    Answer("0");
+    EXPECT_EQ(CellTotalFqText(), IndexTooLarge); // nothing built yet
+    EXPECT_EQ(CellTotalFgText(), IndexTooLarge);
 
     Build();
     Nodes.InitFqTemp(8);
     Nodes.InitFgTemp(8);
     Answer("8");
     Answer("8");
-    EXPECT_EQ(Nodes.CellTotalFqText(), IndexTooLarge);
-    EXPECT_EQ(Nodes.CellTotalFgText(), IndexTooLarge);
+    EXPECT_EQ(CellTotalFqText(), IndexTooLarge);
+    EXPECT_EQ(CellTotalFgText(), IndexTooLarge);
     ExpectZero(Nodes.FqTemp[1]); // nothing computed
     ExpectZero(Nodes.FgTemp[1]);
 
     Answer("-1");
     Answer("-1");
-    EXPECT_EQ(Nodes.CellTotalFqText(), FqFailed);
-    EXPECT_EQ(Nodes.CellTotalFgText(), FgFailed);
+    EXPECT_EQ(CellTotalFqText(), FqFailed);
+    EXPECT_EQ(CellTotalFgText(), FgFailed);
 
     Answer("eins");
     try {
-        Nodes.CellTotalFqText();
+        CellTotalFqText();
         FAIL() << "accepted a word as an index";
     } catch (const EConvertError& e) {
         EXPECT_EQ(std::string(e.what()), "'eins' is not a valid integer value");
@@ -207,10 +212,10 @@ TEST_F(ScratchTotals, CellTotalFqFailures)
 {
     Build();
     Answer("0");
-    EXPECT_EQ(Nodes.CellTotalFqText(), FqFailed); // never sized
+    EXPECT_EQ(CellTotalFqText(), FqFailed); // never sized
     Nodes.InitFqTemp(5);
     Answer("0");
-    EXPECT_EQ(Nodes.CellTotalFqText(), FqFailed); // a partial sum is no total
+    EXPECT_EQ(CellTotalFqText(), FqFailed); // a partial sum is no total
     for (int i = 0; i < 5; ++i)
         ExpectZero(Nodes.FqTemp[i]);
 }
@@ -220,7 +225,7 @@ TEST_F(ScratchTotals, LargerFqScratchKeepsExtraEntriesZero)
     Build();
     Nodes.InitFqTemp(10);
     Answer("0");
-    const std::string text = Nodes.CellTotalFqText();
+    const std::string text = CellTotalFqText();
     ExpectZero(Nodes.FqTemp[8]);
     ExpectZero(Nodes.FqTemp[9]);
     EXPECT_REL(NumberAfter(text, "X轴的电磁力Fqx(N):"), -CoulombK * NetPerAxis);
@@ -277,7 +282,7 @@ TEST_F(ScratchTotals, GravityNeverSizedFails)
     Build();
     EXPECT_EQ(Nodes.CalcCellFg(0), -1);
     Answer("0");
-    EXPECT_EQ(Nodes.CellTotalFgText(), FgFailed);
+    EXPECT_EQ(CellTotalFgText(), FgFailed);
     EXPECT_EQ(Nodes.CalcCellFg(-1), -1);
     Nodes.InitFgTemp(8);
     EXPECT_EQ(Nodes.CalcCellFg(-1), -1);
@@ -291,7 +296,7 @@ TEST_F(ScratchTotals, GravityWithFiveEntriesUsesParticlesZeroToFour)
     Nodes.InitFgTemp(5);
     EXPECT_EQ(Nodes.CalcCellFg(0), 5);
     Answer("0");
-    const std::string text = Nodes.CellTotalFgText();
+    const std::string text = CellTotalFgText();
     // On particle 0: 4 pulls along +X, 2 along +Y, 1 along +Z, 3 (face diagonal, half
     // the force) along (0, 1, 1)/√2.
     const double diagonal = GravityEdge / (2 * std::sqrt(2.0));
@@ -407,7 +412,7 @@ TEST(AllTotals, NoLattice)
 
 } // namespace
 
-// A long listing reports its progress and ends at its total; the command leaves no progress behind.
+// A long listing reports its progress and ends at its total.
 TEST(ListingProgress, StepsUpToTheTotal)
 {
     struct Recorder : TProgress {
@@ -416,8 +421,7 @@ TEST(ListingProgress, StepsUpToTheTotal)
     } recorder;
     TCrystalNodes nodes;
     nodes.InitFqTemp(3000);
-    nodes.Progress = &recorder;
-    nodes.FqTempText();
+    nodes.FqTempText(&recorder);
     const std::vector<std::pair<long long, long long>> expected = {{0, 3000}, {1024, 3000}, {2048, 3000}, {3000, 3000}};
     EXPECT_EQ(recorder.Steps, expected);
 
@@ -429,5 +433,4 @@ TEST(ListingProgress, StepsUpToTheTotal)
     recorder.Steps.clear();
     Commands::ShowAllTempFg(c);
     EXPECT_EQ(recorder.Steps.back(), std::make_pair(5LL, 5LL));
-    EXPECT_EQ(session.Nodes.Progress, nullptr);
 }

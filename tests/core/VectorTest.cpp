@@ -1,6 +1,6 @@
 #include "model/U3dnum.h"
 #include "model/U3dvaluenum.h"
-#include "platform/UNumText.h"
+#include "text/UNumText.h"
 
 #include "TestSupport.h"
 

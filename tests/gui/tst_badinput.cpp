@@ -5,8 +5,8 @@
 
 #include "UiTestFixture.h"
 
-#include "platform/UException.h"
-#include "platform/UNumText.h"
+#include "text/UException.h"
+#include "text/UNumText.h"
 #include "tests/ReportNumbers.h"
 
 #include <QFileDialog>

@@ -4,7 +4,7 @@
 #include "dialogs/UFrmSetItem.h"
 #include "dialogs/UFrmSetupCrystal.h"
 #include "dialogs/USet2CellIndex.h"
-#include "platform/UException.h"
+#include "text/UException.h"
 
 #include <QLabel>
 #include <QMenuBar>

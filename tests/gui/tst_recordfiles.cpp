@@ -1,7 +1,7 @@
 #include "UiTestFixture.h"
 
-#include "platform/UQtResultLines.h"
-#include "platform/URecordFile.h"
+#include "qt/UQtResultLines.h"
+#include "text/URecordFile.h"
 
 #include <QFileDialog>
 #include <QPlainTextEdit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commands/UForceObserver.h"
+#include "picture/UComputedForces.h"
 #include "model/U3dnum.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "view/UCrystalPicture.h"
+#include "picture/UCrystalPicture.h"
 
 #include "lattice/Ucrystalnodes.h"
 #include "model/Uunitcell.h"
-#include "platform/UNumText.h"
+#include "text/UNumText.h"
 
 #include <algorithm>
 #include <cmath>

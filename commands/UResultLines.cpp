@@ -1,6 +1,6 @@
-#include "platform/UResultLines.h"
+#include "commands/UResultLines.h"
 
-#include "platform/URecordFile.h"
+#include "text/URecordFile.h"
 
 #include <algorithm>
 #include <cstring>

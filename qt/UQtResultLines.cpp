@@ -1,7 +1,7 @@
-#include "platform/UQtResultLines.h"
+#include "qt/UQtResultLines.h"
 
-#include "platform/UQtServices.h"
-#include "platform/URecordFile.h"
+#include "qt/UQtServices.h"
+#include "text/URecordFile.h"
 
 #include <QAccessible>
 #include <QCoreApplication>

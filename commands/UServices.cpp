@@ -1,4 +1,4 @@
-#include "platform/UServices.h"
+#include "commands/UServices.h"
 
 std::string TScriptedInputBox::Ask(const std::string& caption, const std::string& prompt,
                                    const std::string& defaultText)

@@ -1,6 +1,6 @@
-#include "platform/UNumText.h"
+#include "text/UNumText.h"
 
-#include "platform/UException.h"
+#include "text/UException.h"
 
 #include <charconv>
 #include <cmath>

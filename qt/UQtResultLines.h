@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/UResultLines.h"
+#include "commands/UResultLines.h"
 
 class QPlainTextEdit;
 

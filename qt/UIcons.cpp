@@ -1,4 +1,4 @@
-#include "app/UIcons.h"
+#include "qt/UIcons.h"
 
 #include <QIconEngine>
 #include <QPainter>

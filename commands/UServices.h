@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lattice/UProgress.h"
+
 #include <deque>
 #include <map>
 #include <optional>
@@ -38,13 +40,6 @@ public:
     virtual void SetText(const std::string& edit, const std::string& text) = 0;
     virtual void SetEditVisible(const std::string& edit, bool visible) = 0;
     virtual int ShowModal() = 0;
-};
-
-// Told how far a long piece of work has come (the window shows a progress dialog).
-class TProgress {
-public:
-    virtual ~TProgress() = default;
-    virtual void Step(long long done, long long total) = 0;
 };
 
 // Answers given in advance; nullopt stands for Cancel.

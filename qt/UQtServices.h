@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/UServices.h"
+#include "commands/UServices.h"
 
 #include <QString>
 #include <optional>

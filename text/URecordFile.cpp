@@ -1,6 +1,6 @@
-#include "platform/URecordFile.h"
+#include "text/URecordFile.h"
 
-#include "platform/UException.h"
+#include "text/UException.h"
 
 #include <algorithm>
 #include <cerrno>

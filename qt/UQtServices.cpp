@@ -1,6 +1,6 @@
-#include "platform/UQtServices.h"
+#include "qt/UQtServices.h"
 
-#include "platform/UException.h"
+#include "text/UException.h"
 
 #include <QApplication>
 #include <QCoreApplication>
