@@ -15,7 +15,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("关于本软件About"));
-    setFont(FormFont(QStringLiteral("宋体"), 12));
+    setFont(ProgramFont());
     setFixedSize(298, 213);
 
     auto* panel = new QFrame(this);

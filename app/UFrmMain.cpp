@@ -2,11 +2,12 @@
 
 #include "app/UAboutBox.h"
 #include "app/UCrystalView.h"
-#include "qt/UIcons.h"
 #include "app/UKalvoria.h"
 #include "dialogs/UFrmSetItem.h"
 #include "dialogs/UFrmSetupCrystal.h"
 #include "dialogs/USet2CellIndex.h"
+#include "qt/UFonts.h"
+#include "qt/UIcons.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -29,9 +30,7 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QString::fromUtf8(ApplicationTitle));
     setWindowIcon(ProgramIcon());
-    QFont font(QStringLiteral("宋体"));
-    font.setPixelSize(12);
-    setFont(font);
+    setFont(ProgramFont());
 
     createResultEdit();
     createMenus();
@@ -54,9 +53,7 @@ void TFrmMain::createResultEdit()
 {
     ResultEdit = new QPlainTextEdit(this);
     ResultEdit->setObjectName(QStringLiteral("ResultEdit"));
-    QFont font(QStringLiteral("宋体"));
-    font.setPixelSize(12);
-    ResultEdit->setFont(font);
+    ResultEdit->setFont(ProgramFont());
     ResultEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ResultEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ResultEdit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -146,23 +143,22 @@ void TFrmMain::createToolBar()
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     ToolBar->setFixedHeight(29);
     ToolBar->setMovable(false);
+    // The menu's own actions: one command, one action, whichever way it is started.
     const struct {
         const char* name;
         const char* hint;
         const char* item;
-        void (TFrmMain::*handler)();
     } buttons[] = {
-        {"ToolButton1", "新建记录文件", "MnuNew", &TFrmMain::MnuNewClick},
-        {"ToolButton2", "打开记录文件", "MnuOpen", &TFrmMain::MnuOpenClick},
-        {"ToolButton3", "保存记录文件", "MnuSave", &TFrmMain::MnuSaveClick},
-        {"ToolButton4", "打印记录文件", "MnuPrint", &TFrmMain::MnuPrintClick},
+        {"ToolButton1", "新建记录文件", "MnuNew"},
+        {"ToolButton2", "打开记录文件", "MnuOpen"},
+        {"ToolButton3", "保存记录文件", "MnuSave"},
+        {"ToolButton4", "打印记录文件", "MnuPrint"},
     };
     for (const auto& b : buttons) {
-        const QAction* item = findChild<QAction*>(QString::fromUtf8(b.item));
-        QAction* action = ToolBar->addAction(item->icon(), QString());
-        action->setToolTip(QString::fromUtf8(b.hint));
-        connect(action, &QAction::triggered, this, b.handler);
-        ToolBar->widgetForAction(action)->setObjectName(QString::fromUtf8(b.name));
+        QAction* item = findChild<QAction*>(QString::fromUtf8(b.item));
+        item->setToolTip(QString::fromUtf8(b.hint));
+        ToolBar->addAction(item);
+        ToolBar->widgetForAction(item)->setObjectName(QString::fromUtf8(b.name));
     }
 }
 

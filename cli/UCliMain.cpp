@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <exception>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 #ifndef KALVORIA_VERSION
@@ -208,15 +209,19 @@ struct TInvocation {
     TArgs Args;
 };
 
-} // namespace
+// What the options ask for; Exit set when an option (help, version, a usage error) ends the run.
+struct TOptions {
+    bool AutoClear = false;
+    bool Gb18030 = false;
+    std::vector<std::pair<std::string, std::string>> TemplateTyped;
+    std::optional<int> Exit;
+};
 
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+// Reads the options before the first command; next is left at the first command.
+TOptions ReadOptions(const TArgs& args, std::size_t& next, std::ostream& out, std::ostream& err)
 {
-    bool autoClear = false;
-    bool gb18030 = false;
-    std::vector<std::pair<std::string, std::string>> templateTyped;
-
-    std::size_t i = 0;
+    TOptions o;
+    std::size_t& i = next;
     for (; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg.size() < 2 || arg[0] != '-')
@@ -237,12 +242,16 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             value = args[++i];
             return true;
         };
+        const auto usage = [&](const std::string& message) {
+            o.Exit = UsageError(err, message);
+            return o;
+        };
 
         if (option == "-h" || option == "--help" || option == "--version" || option == "--autoclear") {
             if (hasValue)
-                return UsageError(err, "option '" + option + "' takes no value");
+                return usage("option '" + option + "' takes no value");
             if (option == "--autoclear") {
-                autoClear = true;
+                o.AutoClear = true;
                 continue;
             }
             if (option == "--version")
@@ -250,56 +259,69 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             else
                 PrintHelp(out);
             out.flush();
-            return out ? CliOk : CliFailed;
+            o.Exit = out ? CliOk : CliFailed;
+            return o;
         }
         if (option == "--encoding") {
             if (!takeValue())
-                return UsageError(err, "option '--encoding' needs a value");
+                return usage("option '--encoding' needs a value");
             const std::string encoding = Lowercase(value);
             if (encoding == "utf-8" || encoding == "utf8")
-                gb18030 = false;
+                o.Gb18030 = false;
             else if (encoding == "gb18030")
-                gb18030 = true;
+                o.Gb18030 = true;
             else
-                return UsageError(err, "unknown encoding '" + value + "' (utf-8 or gb18030)");
+                return usage("unknown encoding '" + value + "' (utf-8 or gb18030)");
             continue;
         }
         const auto templ = std::find_if(std::begin(TemplateOptions), std::end(TemplateOptions),
                                         [&](const TTemplateOption& t) { return option == t.Option; });
         if (templ == std::end(TemplateOptions))
-            return UsageError(err, "unknown option '" + option + "'");
+            return usage("unknown option '" + option + "'");
         if (!takeValue())
-            return UsageError(err, "option '" + option + "' needs a value");
-        templateTyped.emplace_back(templ->Edit, value);
+            return usage("option '" + option + "' needs a value");
+        o.TemplateTyped.emplace_back(templ->Edit, value);
     }
+    return o;
+}
 
-    // Every command is checked before the first one runs.
+// Every command is checked before the first one runs; nullopt after a usage error.
+std::optional<std::vector<TInvocation>> ReadCommands(const TArgs& args, std::size_t i, std::ostream& err)
+{
     std::vector<TInvocation> invocations;
     while (i < args.size()) {
         const std::string& name = args[i++];
         const TCliCommand* command = FindCommand(name);
         if (!command) {
             if (IsOption(name))
-                return UsageError(err, "option '" + name + "' after a command: options go first");
-            return UsageError(err, "unknown command '" + name + "'");
+                UsageError(err, "option '" + name + "' after a command: options go first");
+            else
+                UsageError(err, "unknown command '" + name + "'");
+            return std::nullopt;
         }
         const std::size_t arity = Arity(*command);
-        if (args.size() - i < arity)
-            return UsageError(err, std::string("'") + command->Name + "' needs " + command->Params);
+        if (args.size() - i < arity) {
+            UsageError(err, std::string("'") + command->Name + "' needs " + command->Params);
+            return std::nullopt;
+        }
         const auto first = args.begin() + static_cast<std::ptrdiff_t>(i);
         invocations.push_back({command, TArgs(first, first + static_cast<std::ptrdiff_t>(arity))});
         i += arity;
     }
-    if (invocations.empty())
-        return UsageError(err, "no command given");
+    if (invocations.empty()) {
+        UsageError(err, "no command given");
+        return std::nullopt;
+    }
+    return invocations;
+}
 
-    TSession s;
-    s.Setup.AutoClear = autoClear;
-    int status = CliOk;
+// Runs the commands until one fails, as the window would; the log keeps what was written.
+int RunCommands(TSession& s, const TOptions& o, const std::vector<TInvocation>& invocations, std::ostream& err)
+{
     try {
-        if (!templateTyped.empty()) {
+        if (!o.TemplateTyped.empty()) {
             // Through the set-up command itself, so the options convert exactly as its dialog does.
-            s.FrmSetupCrystal.Answers.push_back({mrYes, templateTyped});
+            s.FrmSetupCrystal.Answers.push_back({mrYes, o.TemplateTyped});
             Commands::Count(s.Context);
             s.DropUnusedAnswers();
         }
@@ -310,19 +332,23 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             if (s.MessageBox.Shown.size() > shown) {
                 for (std::size_t k = shown; k < s.MessageBox.Shown.size(); ++k)
                     err << s.MessageBox.Shown[k].Text << "\n";
-                status = CliFailed;
-                break;
+                return CliFailed;
             }
         }
     } catch (const std::exception& e) {
         // As the window's error box would: the message, cut as there, and the command abandoned.
         err << ShortMessage(e.what()) << "\n";
-        status = CliFailed;
+        return CliFailed;
     }
+    return CliOk;
+}
 
+// The log on standard output, as UTF-8 or as a record file's bytes.
+bool WriteLog(const TSession& s, const TOptions& o, std::ostream& out, std::ostream& err)
+{
     try {
         const std::string text = s.Log.Text();
-        if (gb18030) {
+        if (o.Gb18030) {
             const std::string bytes = RecordBytes(text);
             out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         } else {
@@ -331,11 +357,31 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         out.flush();
     } catch (const std::exception& e) {
         err << e.what() << "\n";
-        return CliFailed;
+        return false;
     }
     if (!out) {
         err << ProgramName << ": cannot write standard output\n";
-        return CliFailed;
+        return false;
     }
+    return true;
+}
+
+} // namespace
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    std::size_t next = 0;
+    const TOptions options = ReadOptions(args, next, out, err);
+    if (options.Exit)
+        return *options.Exit;
+    const auto invocations = ReadCommands(args, next, err);
+    if (!invocations)
+        return CliUsage;
+
+    TSession s;
+    s.Setup.AutoClear = options.AutoClear;
+    const int status = RunCommands(s, options, *invocations, err);
+    if (!WriteLog(s, options, out, err))
+        return CliFailed;
     return status;
 }

@@ -7,7 +7,7 @@ TFrmSetItem* FrmSetItem = nullptr;
 
 TFrmSetItem::TFrmSetItem(QWidget* parent)
     : TModalForm(QStringLiteral("FrmSetItem"), QStringLiteral("粒子相对作用的粒子参数"), 151, 335,
-                 FormFont(QStringLiteral("宋体"), 12), parent)
+                 ProgramFont(), parent)
 {
     auto* group = new QGroupBox(QStringLiteral("设置粒子参数"), this);
     group->setObjectName(QStringLiteral("GroupBox1"));

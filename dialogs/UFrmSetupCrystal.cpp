@@ -58,7 +58,7 @@ void TFrmSetupCrystal::showEvent(QShowEvent* event)
 
 TFrmSetupCrystal::TFrmSetupCrystal(QWidget* parent)
     : TModalForm(QStringLiteral("FrmSetupCrystal"), QStringLiteral("设置晶胞结构与数量"), 347, 305,
-                 FormFont(QStringLiteral("宋体"), 12), parent)
+                 ProgramFont(), parent)
 {
     auto* group = new QGroupBox(QStringLiteral("立方体晶胞参数区"), this);
     group->setObjectName(QStringLiteral("GroupBox1"));

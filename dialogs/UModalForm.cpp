@@ -8,13 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-QFont FormFont(const QString& family, int pixelSize)
-{
-    QFont font(family);
-    font.setPixelSize(pixelSize);
-    return font;
-}
-
 TModalForm::TModalForm(const QString& objectName, const QString& caption, int clientWidth, int clientHeight,
                        const QFont& font, QWidget* parent)
     : QDialog(parent)

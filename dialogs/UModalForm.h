@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qt/UFonts.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -27,5 +29,3 @@ protected:
 private:
     QPushButton* FCancelButton = nullptr;
 };
-
-QFont FormFont(const QString& family, int pixelSize);

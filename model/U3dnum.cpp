@@ -1,13 +1,10 @@
 #include "model/U3dnum.h"
 
+#include "model/UPhysics.h"
 #include "model/UWideMath.h"
 #include "text/UNumText.h"
 
 #include <cmath>
-
-namespace {
-const double Pi = 3.141592653589793;
-}
 
 void T3DNum::Set(double x, double y, double z)
 {
@@ -53,7 +50,7 @@ double T3DNum::AngleXY() const
 
 double T3DNum::RadToDeg(double radians) const
 {
-    return radians * 180 * (1 / Pi);
+    return radians * 180 * (1 / Physics::Pi);
 }
 
 std::string T3DNum::FqComponentsText() const

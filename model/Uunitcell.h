@@ -1,13 +1,8 @@
 #pragma once
 
-#include <string>
+#include "model/UPhysics.h"
 
-// Newton's and Coulomb's constants as the program has always used them.
-namespace Physics {
-constexpr double G = 6.672e-11;
-constexpr double Eps0 = 8.85418781762e-12;
-constexpr double Pi = 3.141592653589793;
-}
+#include <string>
 
 // One point particle of the crystal: the template, or a corner of the lattice.
 // A plain value; positions and edges in m, mass in kg, charge in C.

@@ -1,6 +1,7 @@
 #include "picture/UCrystalPicture.h"
 
 #include "lattice/Ucrystalnodes.h"
+#include "model/UPhysics.h"
 #include "model/Uunitcell.h"
 #include "text/UNumText.h"
 
@@ -10,7 +11,7 @@
 namespace {
 
 constexpr std::int32_t CornerCount = 8;
-constexpr double DegToRad = 3.141592653589793 / 180;
+constexpr double DegToRad = Physics::Pi / 180;
 
 T3DNum Vec(double x, double y, double z)
 {

@@ -1,6 +1,7 @@
 #include "qt/UQtServices.h"
 
 #include "text/UException.h"
+#include "text/UUtf8.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -124,11 +125,8 @@ std::optional<std::string> ExecuteFileDialog(QFileDialog* dialog)
 
 QString PrintJobTitle(const std::string& title)
 {
-    // CUPS takes a job name of at most 255 bytes; cut at a character boundary.
-    std::size_t n = std::min<std::size_t>(title.size(), 255);
-    while (n > 0 && n < title.size() && (static_cast<unsigned char>(title[n]) & 0xC0) == 0x80)
-        --n;
-    return QString::fromUtf8(title.data(), static_cast<qsizetype>(n));
+    // CUPS takes a job name of at most 255 bytes.
+    return QString::fromUtf8(title.data(), static_cast<qsizetype>(Utf8Prefix(title, 255)));
 }
 
 void PrintEditor(QPlainTextEdit* edit, const std::string& title)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/UUtf8.h"
+
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -29,8 +31,5 @@ inline std::string ShortMessage(const std::string& message, std::size_t maxBytes
 {
     if (message.size() <= maxBytes)
         return message;
-    std::size_t n = maxBytes;
-    while (n > 0 && (static_cast<unsigned char>(message[n]) & 0xC0) == 0x80)
-        --n;
-    return message.substr(0, n) + "…";
+    return message.substr(0, Utf8Prefix(message, maxBytes)) + "…";
 }

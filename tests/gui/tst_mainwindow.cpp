@@ -109,7 +109,9 @@ private slots:
             auto* button = FrmMain->ToolBar->findChild<QToolButton*>(QStringLiteral("ToolButton%1").arg(i + 1));
             QVERIFY(button);
             QCOMPARE(button->toolTip(), QString::fromUtf8(hints[i]));
-            QVERIFY(button->text().isEmpty());
+            // The menu's own action: its caption stays off the button.
+            QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+            QVERIFY(FrmMain->MnuFiles->actions().contains(button->defaultAction()));
         }
         QStatusBar* bar = FrmMain->statusBar();
         QCOMPARE(bar->objectName(), QStringLiteral("StsBar"));
