@@ -4,6 +4,7 @@
 #include "text/UUtf8.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -58,11 +59,21 @@ int TQtMessageBox::Show(const std::string& text, const std::string& caption, int
 
 std::string TQtForm::Text(const std::string& edit) const
 {
+    if (auto* choice = FDialog->findChild<QComboBox*>(Q(edit)))
+        return choice->currentText().toStdString();
     return FindEdit(FDialog, edit)->text().toStdString();
 }
 
 void TQtForm::SetText(const std::string& edit, const std::string& text)
 {
+    // A choice is set by the text of one of its items.
+    if (auto* choice = FDialog->findChild<QComboBox*>(Q(edit))) {
+        const int index = choice->findText(Q(text));
+        if (index < 0)
+            throw Exception("No item " + text + " in " + edit);
+        choice->setCurrentIndex(index);
+        return;
+    }
     FindEdit(FDialog, edit)->setText(Q(text));
 }
 
