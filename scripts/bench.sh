@@ -50,6 +50,8 @@ read -r _ _ o f _ < <(gui open)
 row "Open of a 50 MB record" "$o" "$f" ms 1.2
 read -r _ _ o f _ < <(gui listing)
 row "listing of a 100,000-entry scratch array" "$o" "$f" ms 1.3
+read -r _ _ o f _ < <(gui frame)
+row "crystal view, a frame turning 97,336 particles with their arrows (vs 16 ms budget)" "$o" "$f" ms 1.0
 
 # Start-up on a real X server: medians of alternating runs.
 start_xvfb "$work"
