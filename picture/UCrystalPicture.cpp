@@ -112,7 +112,8 @@ double Norm(const TPoint2& p)
 }
 
 // Of the four edges along one axis, the one farthest out of the picture, the nearer one on a tie.
-TPictureLabel EdgeLabel(const TDrawnBox& drawn, const TAxis& axis, double length, const TViewAngles& view)
+TPictureLabel EdgeLabel(const TDrawnBox& drawn, const TAxis& axis, double length, std::int32_t cells,
+                        const TViewAngles& view)
 {
     TPictureLabel label;
     double bestDistance = -1, bestDepth = 0;
@@ -131,6 +132,9 @@ TPictureLabel EdgeLabel(const TDrawnBox& drawn, const TAxis& axis, double length
     }
     label.Away = bestDistance > 1e-9 ? TPoint2{label.At.X / bestDistance, label.At.Y / bestDistance} : TPoint2{0, -1};
     label.Text = std::string(axis.Name) + " = " + FloatToStr(length) + " m";
+    // The box of many cells: the cell's edge times the cells along it.
+    if (cells > 1)
+        label.Text += " × " + IntToStr(cells);
     return label;
 }
 
@@ -370,7 +374,8 @@ TCrystalPicture DrawCrystal(const TCellBox& shown, const TComputedForces* forces
                 picture.Edges.push_back(
                     {Project(drawn.Corner(n), view), Project(drawn.Corner(n | axis.Bit), view), !box.Lattice});
     for (const TAxis& axis : Axes)
-        picture.Labels.push_back(EdgeLabel(drawn, axis, box.*axis.Edge, view));
+        picture.Labels.push_back(EdgeLabel(drawn, axis, box.*axis.Edge,
+                                           axis.Bit == 4 ? box.NA : axis.Bit == 2 ? box.NB : box.NC, view));
 
     if (box.Lattice) {
         const auto count = static_cast<std::int32_t>(box.Sites.size());
