@@ -228,52 +228,57 @@ void TFrmMain::createCrystalView()
     CrystalView->ShowCell(CellBoxOf(Nodes, CrystalCell));
 }
 
+void TFrmMain::withContext(const std::function<void(TCommandContext&)>& command)
+{
+    TQtForm setupCrystal(FrmSetupCrystal), setItem(FrmSetItem), set2CellIndex(FrmSet2CellIndex);
+    TQtProgress progress(this);
+    TCommandContext context{Setup,          CrystalCell,        Nodes,        Epsr,    *Lines,
+                            *InputBoxService, *MessageBoxService, setupCrystal, setItem, set2CellIndex,
+                            CrystalView,      &progress};
+    std::optional<TQtForm> latticeShape;
+    context.LatticeShape = &LatticeShape;
+    if (FrmLatticeShape) {
+        latticeShape.emplace(FrmLatticeShape);
+        context.FrmLatticeShape = &*latticeShape;
+    }
+    command(context);
+}
+
 void TFrmMain::runCommand(void (*command)(TCommandContext&), bool showsNoDialog)
 {
     Guarded([&] {
         std::optional<TBusyCursor> busy;
         if (showsNoDialog)
             busy.emplace();
-        TQtForm setupCrystal(FrmSetupCrystal), setItem(FrmSetItem), set2CellIndex(FrmSet2CellIndex);
-        TQtProgress progress(this);
-        TCommandContext context{Setup,          CrystalCell,        Nodes,        Epsr,    *Lines,
-                                *InputBoxService, *MessageBoxService, setupCrystal, setItem, set2CellIndex,
-                                CrystalView,      &progress};
-        std::optional<TQtForm> latticeShape;
-        context.LatticeShape = &LatticeShape;
-        if (FrmLatticeShape) {
-            latticeShape.emplace(FrmLatticeShape);
-            context.FrmLatticeShape = &*latticeShape;
-        }
-        command(context);
+        withContext(command);
     });
     // Also after a failed command: the set-up form stores its fields one by one.
     CrystalView->ShowCell(CellBoxOf(Nodes, CrystalCell));
 }
 
+void TFrmMain::runFileCommand(QFileDialog* dialog, void (*command)(TCommandContext&, const std::string&))
+{
+    Guarded([&] {
+        if (const auto path = ExecuteFileDialog(dialog)) {
+            TBusyCursor busy;
+            withContext([&](TCommandContext& c) { command(c, *path); });
+        }
+    });
+}
+
 void TFrmMain::MnuNewClick()
 {
-    Guarded([&] { Lines->Clear(); });
+    runCommand(Commands::New);
 }
 
 void TFrmMain::MnuOpenClick()
 {
-    Guarded([&] {
-        if (const auto path = ExecuteFileDialog(OpenDlg())) {
-            TBusyCursor busy;
-            Lines->LoadFromFile(*path);
-        }
-    });
+    runFileCommand(OpenDlg(), Commands::Open);
 }
 
 void TFrmMain::MnuSaveClick()
 {
-    Guarded([&] {
-        if (const auto path = ExecuteFileDialog(SaveDlg())) {
-            TBusyCursor busy;
-            Lines->SaveToFile(*path);
-        }
-    });
+    runFileCommand(SaveDlg(), Commands::Save);
 }
 
 void TFrmMain::MnuPrintClick()

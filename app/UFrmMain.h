@@ -2,11 +2,11 @@
 
 // The road of one request, e.g. the electric total on one particle:
 //   menu item MnuSingle2TotalFq -> TFrmMain::MnuSingle2TotalFqClick (guarded handler)
-//   -> Commands::Single2TotalFq (commands/, shared with kalvoria-cli)
-//   -> TCrystalNodes::CellTotalFqText (lattice/, asks the index through TInputBox)
-//   -> CalcCellFq / SumFqTemp -> T3DValueNum::FqTotalText (model/)
+//   -> Commands::Single2TotalFq (commands/, shared with kalvoria-cli; asks the index through TInputBox)
+//   -> TCrystalNodes::CellTotalFq (lattice/: CalcCellFq, SumFqTemp; returns a TCellTotal)
+//   -> CellTotalFqText -> T3DValueNum::FqTotalText (model/)
 //   -> clear when AutoClear, then TLines::Add on the result log (ResultEdit)
-//   -> the vectors to CrystalView (app/UCrystalView, drawn by view/UCrystalPicture).
+//   -> the vectors to CrystalView (app/UCrystalView, drawn from picture/UCrystalPicture).
 
 #include "commands/UCommands.h"
 #include "qt/UQtResultLines.h"
@@ -102,6 +102,9 @@ private:
     // Runs one command on this window's members, its log and the three dialog forms;
     // one that asks nothing shows the wait cursor while it works.
     void runCommand(void (*command)(TCommandContext&), bool showsNoDialog = false);
+    // A record-file command on the file chosen in its dialog.
+    void runFileCommand(QFileDialog* dialog, void (*command)(TCommandContext&, const std::string&));
+    void withContext(const std::function<void(TCommandContext&)>& command);
 };
 
 extern TFrmMain* FrmMain;

@@ -51,7 +51,15 @@ void TLines::LoadFromFile(const std::string& path)
 
 void TLines::SaveToFile(const std::string& path) const
 {
-    WriteFileAtomic(path, RecordBytes(Text()));
+    const std::string text = Text();
+    // In pieces, as the window saves: the same encoder sees the same cuts.
+    constexpr std::size_t PieceBytes = 1 << 20;
+    WriteRecordFile(path, [&](std::size_t k, std::string_view& piece) {
+        if (k > 0 && k * PieceBytes >= text.size())
+            return false;
+        piece = std::string_view(text).substr(std::min(k * PieceBytes, text.size()), PieceBytes);
+        return true;
+    });
 }
 
 void TStringLines::Clear()

@@ -15,6 +15,7 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 void TEditLines::Clear()
 {
@@ -108,69 +109,21 @@ QString CrLfText(QStringView raw)
     return text;
 }
 
-// Characters that the 2005 edition of GB18030 mapped anew. Qt's converter takes one edition
-// and glibc's, which opens records, the other: "龴" (U+9FB4) would open as U+FFFD.
-bool IsRemapped(char16_t u)
-{
-    // Most characters of a log are below the first of them.
-    return u >= 0x9FB4 && (u <= 0x9FBB || (u >= 0xE78D && u <= 0xE864) || (u >= 0xFE10 && u <= 0xFE19));
-}
-
-// A piece of the log as its record holds it, into `text` (reused): block and line separators
-// become CR LF. False for a piece with a remapped character; `nonAscii` is set when the piece
-// has any character beyond ASCII. One pass, since a piece is read just once.
-bool RecordPiece(QStringView raw, QString& text, bool& nonAscii)
+// A piece of the log as its record holds it, into text (reused): block and line
+// separators become CR LF, in one pass.
+void CrLfPiece(QStringView raw, QString& text)
 {
     text.resize(2 * raw.size());
     char16_t* to = reinterpret_cast<char16_t*>(text.data());
-    char16_t seen = 0;
     for (const char16_t *from = raw.utf16(), *end = from + raw.size(); from != end; ++from) {
-        const char16_t u = *from;
-        seen |= u;
-        if (u == 0x2029 || u == 0x2028) {
+        if (*from == 0x2029 || *from == 0x2028) {
             *to++ = u'\r';
             *to++ = u'\n';
-        } else if (IsRemapped(u)) {
-            return false;
         } else {
-            *to++ = u;
+            *to++ = *from;
         }
     }
     text.resize(to - reinterpret_cast<char16_t*>(text.data()));
-    nonAscii = nonAscii || seen >= 0x80;
-    return true;
-}
-
-// The log's GB18030 bytes made and written a piece at a time, so neither a whole CR LF copy
-// nor a whole encoded copy sits beside the editor's text. False, with the old file as it was,
-// for the rare logs whose bytes would open as other text or that the two converters encode
-// differently: the core, which checks that its bytes open as the text, writes those.
-bool SaveInPieces(const QString& raw, const std::string& path)
-{
-    TAtomicFile file(path);
-    QStringEncoder encoder("GB18030");
-    TUtf8Check utf8;
-    bool nonAscii = false;
-    // One buffer each for the text and the bytes of every piece: fresh ones would cost
-    // a page fault per 4 KiB each time.
-    QString text;
-    QByteArray bytes;
-    for (qsizetype from = 0; from < raw.size();) {
-        const qsizetype to = PieceEnd(raw, from);
-        if (!RecordPiece(QStringView(raw).mid(from, to - from), text, nonAscii))
-            return false;
-        bytes.resize(encoder.requiredSpace(text.size()));
-        bytes.resize(encoder.appendToBuffer(bytes.data(), text) - bytes.data());
-        const std::string_view piece(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        utf8.Add(piece);
-        file.Write(piece);
-        from = to;
-    }
-    // Valid UTF-8 is the same text only when it is all ASCII.
-    if (utf8.Valid() && nonAscii)
-        return false;
-    file.Commit();
-    return true;
 }
 
 } // namespace
@@ -182,9 +135,26 @@ std::string TEditLines::Text() const
 
 void TEditLines::SaveToFile(const std::string& path) const
 {
+    // The core's encoder, a piece at a time: neither a whole CR LF copy nor a whole
+    // encoded copy of the log sits beside the editor's text.
     const QString raw = FEdit->document()->toRawText();
-    if (!SaveInPieces(raw, path))
-        WriteFileAtomic(path, RecordBytes(CrLfText(raw).toStdString()));
+    std::vector<qsizetype> starts{0};
+    while (starts.back() < raw.size())
+        starts.push_back(PieceEnd(raw, starts.back()));
+    // One buffer each for the text and the bytes of every piece: fresh ones would cost
+    // a page fault per 4 KiB each time.
+    QString text;
+    QByteArray utf8;
+    QStringEncoder toUtf8(QStringEncoder::Utf8);
+    WriteRecordFile(path, [&](std::size_t k, std::string_view& piece) {
+        if (k + 1 >= starts.size())
+            return false;
+        CrLfPiece(QStringView(raw).mid(starts[k], starts[k + 1] - starts[k]), text);
+        utf8.resize(toUtf8.requiredSpace(text.size()));
+        utf8.resize(toUtf8.appendToBuffer(utf8.data(), text) - utf8.data());
+        piece = std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+        return true;
+    });
 }
 
 void TEditLines::SetText(const std::string& text)

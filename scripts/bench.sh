@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/xvfb.sh
-KALVORIA_BENCH_TOOLS=1 bash scripts/setup.sh >/dev/null
+bash scripts/setup.sh bench >/dev/null
 b=build/bench
 work=$(mktemp -d)
 cleanup() { [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"; }

@@ -2,7 +2,7 @@
 # Set up, build and start Kalvoria. Without a display it says so and runs a short kalvoria-cli example.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh run
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec ./build/kalvoria "$@"
 fi

@@ -1,22 +1,31 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian 12 machine lacks, then configures and builds Kalvoria in build/.
+#   bash scripts/setup.sh        everything the tests need too (the default, what CI uses)
+#   bash scripts/setup.sh run    only what building and running the program needs
+#   bash scripts/setup.sh bench  everything, and LAMMPS for scripts/bench.sh
 # Safe to run again: installs nothing that is already there and rebuilds only what changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+mode=${1:-test}
 
 packages=(
   g++ make cmake pkg-config
   qt6-base-dev qt6-qpa-plugins qt6-svg-dev
-  libgtest-dev libbenchmark-dev
   fonts-wqy-microhei
-  xvfb xauth xdotool
-  dbus-daemon dbus-bin at-spi2-core  # a D-Bus session with the accessibility bus, as a screen reader uses
-  cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
-  fp-utils librsvg2-bin desktop-file-utils appstream dpkg-dev  # help file, icons, desktop files, package
-  clang libclang-rt-14-dev  # the fuzz targets: libFuzzer comes with libclang-rt-14-dev
+  fp-utils librsvg2-bin  # the help file and the icons are made at build time
 )
-# The benchmarks measure the all-particle totals against LAMMPS computing the same forces.
-if [ "${KALVORIA_BENCH_TOOLS:-0}" = 1 ]; then
+if [ "$mode" != run ]; then
+  packages+=(
+    libgtest-dev libbenchmark-dev
+    xvfb xauth xdotool
+    dbus-daemon dbus-bin at-spi2-core  # a D-Bus session with the accessibility bus, as a screen reader uses
+    cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
+    desktop-file-utils appstream dpkg-dev  # desktop files and the package
+    clang libclang-rt-14-dev  # the fuzz targets: libFuzzer comes with libclang-rt-14-dev
+  )
+fi
+# The benchmarks also measure the all-particle totals against LAMMPS computing the same forces.
+if [ "$mode" = bench ]; then
   packages+=(lammps)
 fi
 missing=()
@@ -31,5 +40,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVORIA_GUI=ON -DBUILD_TESTING=ON >/dev/null
+if [ "$mode" = run ]; then
+  options=(-DBUILD_TESTING=OFF -DKALVORIA_BENCH=OFF)
+else
+  # The benchmarks are built, not run, so that they keep building; scripts/bench.sh runs them.
+  options=(-DBUILD_TESTING=ON -DKALVORIA_BENCH=ON)
+fi
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVORIA_GUI=ON "${options[@]}" >/dev/null
 cmake --build build -j"$(nproc)"

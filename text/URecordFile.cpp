@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <iconv.h>
 #include <memory>
@@ -48,6 +50,20 @@ std::size_t Utf8SequenceLength(std::string_view s, std::size_t i)
         if (b(i + k) < 0x80 || b(i + k) > 0xBF)
             return 0;
     return len;
+}
+
+// The end of the run of ASCII bytes from i, eight bytes at a time.
+std::size_t AsciiRun(std::string_view s, std::size_t i)
+{
+    constexpr std::uint64_t High = 0x8080808080808080ull;
+    for (std::uint64_t word; i + 8 <= s.size(); i += 8) {
+        std::memcpy(&word, s.data() + i, 8);
+        if (word & High)
+            break;
+    }
+    while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80)
+        ++i;
+    return i;
 }
 
 // Valid UTF-8 kept, every invalid byte replaced.
@@ -111,12 +127,17 @@ std::string Convert(std::string_view in, const char* to, const char* from, std::
 
 } // namespace
 
+bool IsAscii(std::string_view bytes)
+{
+    return AsciiRun(bytes, 0) == bytes.size();
+}
+
 bool IsValidUtf8(std::string_view bytes)
 {
     for (std::size_t i = 0; i < bytes.size();) {
         // Plain ASCII runs are the common case.
         if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-            ++i;
+            i = AsciiRun(bytes, i);
             continue;
         }
         const std::size_t len = Utf8SequenceLength(bytes, i);
@@ -141,12 +162,106 @@ std::string DecodeRecord(std::string_view bytes)
     return Convert(bytes, "UTF-8", "GB18030", Replacement);
 }
 
+struct TRecordEncoder::TState {
+    iconv_t Cd = reinterpret_cast<iconv_t>(-1);
+    TUtf8Check Utf8;     // of the bytes made
+    bool NonAscii = false;
+    bool Invalid = false; // the text itself was no valid UTF-8
+    std::string Tail;     // a character cut off by the end of the last piece
+};
+
+TRecordEncoder::TRecordEncoder() : F(std::make_unique<TState>())
+{
+    F->Cd = iconv_open("GB18030", "UTF-8");
+    if (F->Cd == reinterpret_cast<iconv_t>(-1))
+        throw Exception("No converter from UTF-8 to GB18030");
+}
+
+TRecordEncoder::~TRecordEncoder()
+{
+    iconv_close(F->Cd);
+}
+
+void TRecordEncoder::Encode(std::string_view piece, std::string& out)
+{
+    out.clear();
+    std::string joined;
+    if (!F->Tail.empty()) {
+        joined = F->Tail + std::string(piece);
+        piece = joined;
+        F->Tail.clear();
+    }
+    // GB18030 takes at most four bytes for a character that UTF-8 writes in two to four.
+    out.resize(2 * piece.size() + 16);
+    char* src = const_cast<char*>(piece.data());
+    std::size_t srcLeft = piece.size();
+    char* dst = out.data();
+    std::size_t dstLeft = out.size();
+    while (srcLeft > 0) {
+        if (iconv(F->Cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<std::size_t>(-1))
+            break;
+        if (errno == EINVAL) {
+            F->Tail.assign(src, srcLeft); // finished by the next piece
+            break;
+        }
+        // Not UTF-8: such a text is saved as it is, with a BOM; these bytes are not used.
+        iconv(F->Cd, nullptr, nullptr, nullptr, nullptr);
+        F->Invalid = true;
+        ++src;
+        --srcLeft;
+    }
+    out.resize(out.size() - dstLeft);
+    if (!F->NonAscii)
+        F->NonAscii = !IsAscii(out);
+    F->Utf8.Add(out);
+}
+
+void TRecordEncoder::Finish()
+{
+    if (!F->Tail.empty())
+        F->Invalid = true;
+    F->Tail.clear();
+}
+
+bool TRecordEncoder::ReadsBack() const
+{
+    // Bytes that are valid UTF-8 open as UTF-8, which is the same text only when it is all ASCII.
+    return !F->Invalid && !(F->Utf8.Valid() && F->NonAscii);
+}
+
 std::string RecordBytes(std::string_view utf8)
 {
-    std::string bytes = EncodeRecord(utf8);
-    if (DecodeRecord(bytes) != utf8)
+    TRecordEncoder encoder;
+    std::string bytes;
+    encoder.Encode(utf8, bytes);
+    encoder.Finish();
+    if (!encoder.ReadsBack())
         bytes = "\xEF\xBB\xBF" + std::string(utf8);
     return bytes;
+}
+
+void WriteRecordFile(const std::string& path, const TTextPieces& pieces)
+{
+    std::string_view text;
+    std::string bytes;
+    {
+        TAtomicFile file(path);
+        TRecordEncoder encoder;
+        for (std::size_t k = 0; pieces(k, text); ++k) {
+            encoder.Encode(text, bytes);
+            file.Write(bytes);
+        }
+        encoder.Finish();
+        if (encoder.ReadsBack()) {
+            file.Commit();
+            return;
+        }
+    } // the GB18030 attempt is dropped, the old file untouched
+    TAtomicFile file(path);
+    file.Write("\xEF\xBB\xBF");
+    for (std::size_t k = 0; pieces(k, text); ++k)
+        file.Write(text);
+    file.Commit();
 }
 
 std::string ReadRecordFile(const std::string& path, std::size_t maxBytes)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,10 +17,37 @@ std::string EncodeRecord(std::string_view utf8);
 // anything else as GB18030; undecodable bytes become U+FFFD.
 std::string DecodeRecord(std::string_view bytes);
 bool IsValidUtf8(std::string_view bytes);
+bool IsAscii(std::string_view bytes);
 // The bytes a record file holds for a UTF-8 text: its GB18030 bytes, unless those
 // would read back as another text (GB18030 bytes can also be valid UTF-8: "摹" is
 // C4 A1, which UTF-8 reads as "ġ"); such a text is written as UTF-8 with a byte-order mark.
 std::string RecordBytes(std::string_view utf8);
+
+// The one encoder of record files: UTF-8 text given a piece at a time (a character may be
+// split between pieces) becomes its GB18030 bytes. After Finish, ReadsBack tells whether
+// those bytes open as the same text; when not, the record is the text as UTF-8 with a BOM.
+class TRecordEncoder {
+public:
+    TRecordEncoder();
+    ~TRecordEncoder();
+    TRecordEncoder(const TRecordEncoder&) = delete;
+    TRecordEncoder& operator=(const TRecordEncoder&) = delete;
+
+    // Replaces out by the bytes of piece (out is reused, so its memory is too).
+    void Encode(std::string_view piece, std::string& out);
+    void Finish();
+    bool ReadsBack() const;
+
+private:
+    struct TState;
+    std::unique_ptr<TState> F;
+};
+
+// Saves a text that comes a piece at a time: piece(k, text) points text at piece k (UTF-8, CR LF
+// line breaks; valid until the next call) and returns false once there is no piece k. A piece may
+// be asked for twice. Atomic as WriteFileAtomic; the bytes are RecordBytes of the pieces joined.
+using TTextPieces = std::function<bool(std::size_t index, std::string_view& text)>;
+void WriteRecordFile(const std::string& path, const TTextPieces& pieces);
 
 // Throw EInOutError "Cannot open file %s".
 std::string ReadRecordFile(const std::string& path, std::size_t maxBytes = MaxRecordBytes);

@@ -87,7 +87,7 @@ std::string GoldenThroughCommands(bool autoClear)
     return d.Log.Text();
 }
 
-TEST(Cli, GoldenSessionEqualsTheCommandCode)
+TEST(Cli, GlueOnlyGoldenSessionEqualsTheCommandCode)
 {
     const std::string expected = GoldenThroughCommands(false);
     // Both sides empty or stubbed would compare equal too.
@@ -109,7 +109,7 @@ TEST(Cli, AutoclearKeepsOnlyWhatTheProgramKeeps)
     EXPECT_EQ(run.Out, GoldenThroughCommands(true));
 }
 
-TEST(Cli, TemplateOptionsActAsTheSetupCommand)
+TEST(Cli, GlueOnlyTemplateOptionsActAsTheSetupCommand)
 {
     const TRun viaSetup = RunTool({"setup", "Salt", "2E-10", "3E-10", "4E-10", "1E-26", "1.6E-19", "lattice", "probe",
                                "1E-9", "0", "0", "1", "1", "1"});
@@ -196,7 +196,7 @@ TEST(Cli, ShapeRefusalsEndTheRun)
     EXPECT_EQ(RunTool({"madelung"}).Out, "");
 }
 
-TEST(Cli, Gb18030OutputIsTheSavedRecordFile)
+TEST(Cli, GlueOnlyGb18030OutputIsTheSavedRecordFile)
 {
     const std::string path = TempPath("record.txt");
     const TRun run = RunTool({"--encoding", "gb18030", "lattice", "pair-fq", "0", "7", "1", "save", path});

@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Table, AutoClear, ::testing::Combine(::testing::ValuesI
                                     (std::get<1>(info.param) ? "_On" : "_Off");
                          });
 
-TEST(NewRecord, ClearsWhateverAutoClearSays)
+TEST(NewRecord, GlueOnlyClearsWhateverAutoClearSays)
 {
     Window w;
     w.Setup.AutoClear = false;

@@ -266,6 +266,32 @@ TEST(Utf8InPieces, AgreesWithTheWholeAtEveryCut)
     }
 }
 
+// The encoder given a text in three pieces, cut anywhere (inside a character too), makes the
+// bytes and the verdict it makes of the whole.
+TEST(RecordEncoderInPieces, AgreesWithTheWholeAtEveryCut)
+{
+    const std::vector<std::string> samples = {
+        "", "ascii\r\n", "名称：粒子😀€", "摹", "x廿摹y\r\n", "龴", "a\xE4\xB8", "\xC4\xA1\xC4", "中\x80文",
+    };
+    for (const std::string& whole : samples) {
+        const std::string expected = RecordBytes(whole);
+        for (std::size_t i = 0; i <= whole.size(); ++i)
+            for (std::size_t j = i; j <= whole.size(); ++j) {
+                TRecordEncoder encoder;
+                std::string bytes, piece;
+                for (const std::string_view part : {std::string_view(whole).substr(0, i),
+                                                    std::string_view(whole).substr(i, j - i),
+                                                    std::string_view(whole).substr(j)}) {
+                    encoder.Encode(part, piece);
+                    bytes += piece;
+                }
+                encoder.Finish();
+                const std::string record = encoder.ReadsBack() ? bytes : "\xEF\xBB\xBF" + whole;
+                EXPECT_EQ(record, expected) << testing::PrintToString(whole) << " cut at " << i << ", " << j;
+            }
+    }
+}
+
 TEST_F(TempDir, WriteRefusalsKeepTheOldFile)
 {
     fs::create_directory(Dir / "folder");

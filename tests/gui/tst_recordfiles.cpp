@@ -238,6 +238,11 @@ private slots:
         FrmMain->Lines->SetText(text.toStdString());
         QCOMPARE(firstDifference(logText(), text), QString());
         FrmMain->Lines->SaveToFile(path("every.txt").toStdString());
+        // The bytes kalvoria-cli's save writes for the same log, character for character.
+        TStringLines cliLog;
+        cliLog.SetText(text.toStdString());
+        cliLog.SaveToFile(path("every-cli.txt").toStdString());
+        QVERIFY(readBytes(path("every.txt")) == readBytes(path("every-cli.txt")));
         FrmMain->Lines->Clear();
         FrmMain->Lines->LoadFromFile(path("every.txt").toStdString());
         QCOMPARE(firstDifference(logText(), text), QString());
