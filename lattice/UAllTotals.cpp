@@ -154,12 +154,12 @@ T3DValueNum RowFq(const TCrystalNodes& nodes, std::int32_t i)
     return Total(x, y, z);
 }
 
-void SumAllFq(const TCrystalNodes& nodes, T3DValueNum* totals, const TRowProgress& progress)
+void SumAllFq(const TCrystalNodes& nodes, T3DValueNum* totals, const TRowProgress& progress, bool vector)
 {
     const TFlat flat = Flatten(nodes);
     const std::int32_t n = nodes.CellCount;
 #ifdef KALVORIA_AVX
-    if (HasAvx()) {
+    if (vector && HasAvx()) {
         // Blocks of four targets; the last block repeats its last target.
         const std::int32_t blocks = (n + 3) / 4;
         ForEachRow(

@@ -11,7 +11,10 @@ class TCrystalNodes;
 // CalcCellFq(i) followed by SumFqTemp(CellCount) gives (CalcCellFg(i) and SumFgTemp of the entries it filled
 // for gravity): the same pair forces added in the same order, whichever thread does it.
 // The lattice's checks must have passed.
-void SumAllFq(const TCrystalNodes& nodes, T3DValueNum* totals, const TRowProgress& progress = nullptr);
+// vector: four targets at a time where the processor can (AVX); false takes the one-target road,
+// as on a processor without it.
+void SumAllFq(const TCrystalNodes& nodes, T3DValueNum* totals, const TRowProgress& progress = nullptr,
+              bool vector = true);
 void SumAllFg(const TCrystalNodes& nodes, T3DValueNum* totals, const TRowProgress& progress = nullptr);
 
 // Net electric force on particle i, added as the per-particle total adds it.

@@ -1,3 +1,4 @@
+#include "lattice/UAllTotals.h"
 #include "lattice/ULatticeShape.h"
 #include "lattice/Ucrystalnodes.h"
 
@@ -269,6 +270,10 @@ TEST(LatticeShape, AllTotalsOverThreadsEqualThePerParticleTotals)
         EXPECT_EQ(nodes.FgAll[i].FgTotalText(), fg.FgTotalText()) << i;
         EXPECT_TRUE(SameBits(nodes.FqAll[i].Value, fq.Value)) << i;
     }
+    std::vector<T3DValueNum> plain(static_cast<std::size_t>(n));
+    SumAllFq(nodes, plain.data(), nullptr, false);
+    for (std::int32_t i = 0; i < n; ++i)
+        EXPECT_TRUE(SameBits(plain[static_cast<std::size_t>(i)].X, nodes.FqAll[i].X)) << i;
     // The scratch arrays hold the parts on the last particle, as they always have.
     EXPECT_EQ(nodes.FqTempText(), single.FqTempText());
     EXPECT_EQ(nodes.FgTempText(), single.FgTempText());
@@ -303,9 +308,14 @@ TEST_P(AllTotalsExtremes, EqualThePerParticleTotals)
     nodes.InitFqTemp(nodes.CellCount);
     single.InitFqTemp(nodes.CellCount);
     ASSERT_EQ(nodes.CalcAllFq(), nodes.CellCount);
+    // The one-target road too, as a processor without AVX takes it.
+    std::vector<T3DValueNum> plain(static_cast<std::size_t>(nodes.CellCount));
+    SumAllFq(nodes, plain.data(), nullptr, false);
     for (std::int32_t i = 0; i < nodes.CellCount; ++i) {
         single.CalcCellFq(i);
-        EXPECT_EQ(nodes.FqAll[i].FqTotalText(), single.SumFqTemp(single.CellCount).FqTotalText()) << i;
+        const std::string expected = single.SumFqTemp(single.CellCount).FqTotalText();
+        EXPECT_EQ(nodes.FqAll[i].FqTotalText(), expected) << i;
+        EXPECT_EQ(plain[static_cast<std::size_t>(i)].FqTotalText(), expected) << i;
     }
 }
 
