@@ -219,13 +219,14 @@ void TCrystalView::paint(QPainter& painter, const QRectF& area) const
                    plain = ParticleColour.rgba(), highlighted = HighlightColour.rgba();
         uchar* bits = dots.bits();
         const qsizetype perLine = dots.bytesPerLine();
+        const int width = dots.width(), height = dots.height();
         for (const TPictureParticle& p : picture.Particles) {
             const QPointF at = map(p.At) - box.topLeft();
             const int x0 = static_cast<int>(at.x()) - size / 2, y0 = static_cast<int>(at.y()) - size / 2;
             const QRgb colour = p.Highlighted ? highlighted : p.Charge > 0 ? positive : p.Charge < 0 ? negative : plain;
-            for (int y = std::max(y0, 0); y < std::min(y0 + size, dots.height()); ++y) {
+            for (int y = std::max(y0, 0); y < std::min(y0 + size, height); ++y) {
                 auto* line = reinterpret_cast<QRgb*>(bits + y * perLine);
-                for (int x = std::max(x0, 0); x < std::min(x0 + size, dots.width()); ++x)
+                for (int x = std::max(x0, 0); x < std::min(x0 + size, width); ++x)
                     line[x] = colour;
             }
         }
