@@ -42,22 +42,27 @@ TSums<F> SumsFrom(const TUnitCell* cells, std::int32_t i, std::int32_t first, st
     return s;
 }
 
-// k·qᵢ/Epsr and −G·mᵢ times the sums, in long double where doubles would fail on the way.
+// k·qᵢ/Epsr and −G·mᵢ times the sums, in long double where doubles would fail on the way
+// (the totals add the rows in long double too: rows beyond the doubles may still cancel).
+template <typename F>
 void Energies(const TCrystalNodes& nodes, std::int32_t i, std::int32_t first, std::int32_t last, double epsr,
-              double& u, double& ug)
+              F& u, F& ug)
 {
     const TUnitCell& a = nodes.Cells[i];
     const double den = Physics::Eps0 * epsr * Physics::Pi * 4;
     const TSums<double> s = SumsFrom<double>(nodes.Cells.get(), i, first, last);
     // No energy in a zero permittivity, as there is no force.
-    u = den == 0 ? 0 : a.Q * s.Q / den;
-    ug = 0 - Physics::G * a.M * s.M;
-    if (!s.Doubtful && std::isfinite(u) && std::isfinite(ug))
+    const double narrowU = den == 0 ? 0 : a.Q * s.Q / den;
+    const double narrowUg = 0 - Physics::G * a.M * s.M;
+    if (!s.Doubtful && std::isfinite(narrowU) && std::isfinite(narrowUg)) {
+        u = narrowU;
+        ug = narrowUg;
         return;
+    }
     const TSums<TWide> w = SumsFrom<TWide>(nodes.Cells.get(), i, first, last);
     const TWide wideDen = TWide(Physics::Eps0) * epsr * Physics::Pi * 4;
-    u = wideDen == 0 ? 0 : static_cast<double>(a.Q * w.Q / wideDen);
-    ug = static_cast<double>(0 - TWide(Physics::G) * a.M * w.M);
+    u = static_cast<F>(wideDen == 0 ? 0 : a.Q * w.Q / wideDen);
+    ug = static_cast<F>(0 - TWide(Physics::G) * a.M * w.M);
 }
 
 } // namespace
@@ -96,16 +101,16 @@ TTotalEnergy CalcTotalEnergy(const TCrystalNodes& nodes, double epsr, const TRow
     }
     const std::int32_t n = nodes.CellCount;
     result.Count = n;
-    std::vector<double> u(static_cast<std::size_t>(n)), ug(static_cast<std::size_t>(n));
+    std::vector<TWide> u(static_cast<std::size_t>(n)), ug(static_cast<std::size_t>(n));
     // Row i holds the pairs (i, j > i): each pair once, and the rows added in index order.
     ForEachRow(
         n, n / 2, [&](std::int32_t i) { Energies(nodes, i, i + 1, n, epsr, u[i], ug[i]); }, progress);
-    double su = 0, sug = 0;
+    TWide su = 0, sug = 0;
     for (std::int32_t i = 0; i < n; ++i) {
         su += u[i];
         sug += ug[i];
     }
-    result.U = su;
-    result.Ug = sug;
+    result.U = static_cast<double>(su);
+    result.Ug = static_cast<double>(sug);
     return result;
 }

@@ -103,9 +103,10 @@ double NearestOppositeDistance(TLatticeKind kind, double a, double b, double c)
     a = std::fabs(a);
     b = std::fabs(b);
     c = std::fabs(c);
-    // Rock salt: one edge along; caesium chloride: half the body diagonal.
+    // Rock salt: one edge along; caesium chloride: half the body diagonal (in long double, so that
+    // neither tiny nor huge edges lose it to their squares).
     if (kind == TLatticeKind::BodyCentred)
-        return std::sqrt(a * a + b * b + c * c) / 2;
+        return static_cast<double>(std::sqrt((long double)a * a + (long double)b * b + (long double)c * c) / 2);
     return std::min({a, b, c});
 }
 
@@ -139,6 +140,13 @@ double EwaldMadelung(TLatticeKind kind, double a, double b, double c)
 
 std::int32_t CentralSite(const TLatticeShape& shape, double a, double b, double c)
 {
+    // Parts of the longest edge: tiny or huge edges keep their squares.
+    const double largest = std::max({std::fabs(a), std::fabs(b), std::fabs(c)});
+    if (largest > 0 && std::isfinite(largest)) {
+        a = std::fabs(a) / largest;
+        b = std::fabs(b) / largest;
+        c = std::fabs(c) / largest;
+    }
     std::int32_t best = -1;
     double bestDistance = 0;
     ForEachSite(shape, [&](std::int32_t index, const TLatticeSite& site) {
@@ -170,10 +178,20 @@ TMadelungResult CalcMadelung(const TCrystalNodes& nodes)
     const TLatticeKind kind = nodes.Shape.Kind;
     result.R0 = NearestOppositeDistance(kind, origin.A, origin.B, origin.C);
     result.Centre = CentralSite(nodes.Shape, std::fabs(origin.A), std::fabs(origin.B), std::fabs(origin.C));
-    // −U_c·r0·Epsr/(k·Q²) = −(q_c/Q)·r0·Σ (qⱼ/Q)/rⱼ: no constant and no Epsr left to round.
-    const TPotentialSums sums = PotentialSums(nodes, result.Centre, 0, nodes.CellCount);
-    const double centre = nodes.Cells[result.Centre].Q / q;
-    result.FiniteSum = -centre * (sums.Q / q) * result.R0;
+    // −U_c·r0·Epsr/(k·Q²) = −Σ (q_c/Q)·(qⱼ/Q)·(r0/rⱼ): terms without units, in long double, so that
+    // no charge or edge a user may give over- or underflows on the way.
+    const TUnitCell& c = nodes.Cells[result.Centre];
+    const long double centre = c.Q / (long double)q;
+    long double sum = 0;
+    for (std::int32_t j = 0; j < nodes.CellCount; ++j) {
+        const TUnitCell& p = nodes.Cells[j];
+        const long double dx = (long double)c.X - p.X, dy = (long double)c.Y - p.Y, dz = (long double)c.Z - p.Z;
+        const long double r = std::sqrt(dx * dx + dy * dy + dz * dz);
+        if (r == 0)
+            continue; // the centre itself, or a particle in its place: no energy
+        sum += (p.Q / (long double)q) * (result.R0 / r);
+    }
+    result.FiniteSum = static_cast<double>(-centre * sum);
     result.Infinite = EwaldMadelung(kind, origin.A, origin.B, origin.C);
     return result;
 }

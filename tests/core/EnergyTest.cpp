@@ -283,3 +283,33 @@ TEST(Madelung, Refusals)
 }
 
 } // namespace
+
+namespace {
+
+// Edges and charges far from the usual: the dimensionless results stay what they are.
+TEST(Madelung, TinyEdgesAndHugeCharges)
+{
+    TUnitCell templ;
+    templ.A = templ.B = templ.C = 1e-300;
+    templ.Q = 1e200;
+    TCrystalNodes nodes;
+    ASSERT_EQ(nodes.BuildLattice(templ, Shape(1, 1, 1, K::BodyCentred, C::Alternating)), 0);
+    const TMadelungResult m = CalcMadelung(nodes);
+    ASSERT_EQ(m.Status, TMadelungStatus::Ok);
+    EXPECT_EQ(m.Centre, 8);
+    EXPECT_TRUE(NearRel(m.R0, std::sqrt(3.0) / 2 * 1e-300, 1e-12));
+    EXPECT_TRUE(NearRel(m.FiniteSum, 8, 1e-12));
+    EXPECT_TRUE(NearRel(m.Infinite, 1.76267477307099, 1e-10));
+    // The energies beyond the doubles are infinite, not NaN.
+    const TTotalEnergy t = CalcTotalEnergy(nodes, 1.0);
+    EXPECT_TRUE(std::isinf(t.U));
+    EXPECT_TRUE(std::isfinite(t.Ug));
+}
+
+// Cells far taller than wide: the rock-salt layers apart, each a square lattice of alternating charges.
+TEST(Madelung, FlatCellsApproachTheSquareLattice)
+{
+    EXPECT_TRUE(NearRel(EwaldMadelung(K::Simple, 1, 1, 1e6), 1.615542626712, 1e-10));
+}
+
+} // namespace
