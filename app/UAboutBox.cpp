@@ -2,6 +2,7 @@
 
 #include "qt/UIcons.h"
 #include "dialogs/UModalForm.h"
+#include "qt/UQtServices.h"
 #include "commands/UServices.h"
 
 #include <QFrame>
@@ -13,6 +14,7 @@ TAboutBox* AboutBox = nullptr;
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
 {
+    UseDialogFrame(this);
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("关于本软件About"));
     setFont(ProgramFont());

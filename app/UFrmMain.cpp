@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -22,6 +24,8 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
+#include <algorithm>
 #include <optional>
 
 TFrmMain* FrmMain = nullptr;
@@ -82,11 +86,14 @@ void TFrmMain::createMenus()
 
     MnuFiles = bar->addMenu(QStringLiteral("文件&Files"));
     MnuFiles->setObjectName(QStringLiteral("MnuFiles"));
-    addItem(MnuFiles, "MnuNew", QStringLiteral("新建&New"), ShapeIcon(TShape::NewFile), &TFrmMain::MnuNewClick);
-    addItem(MnuFiles, "MnuOpen", QStringLiteral("打开&Open"), ShapeIcon(TShape::OpenFile), &TFrmMain::MnuOpenClick);
-    addItem(MnuFiles, "MnuSave", QStringLiteral("保存&Save"), ShapeIcon(TShape::SaveFile), &TFrmMain::MnuSaveClick);
-    addItem(MnuFiles, "MnuPrint", QStringLiteral("打印Print"), ShapeIcon(TShape::Print),
-            &TFrmMain::MnuPrintClick);
+    addItem(MnuFiles, "MnuNew", QStringLiteral("新建&New"), ShapeIcon(TShape::NewFile), &TFrmMain::MnuNewClick)
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+    addItem(MnuFiles, "MnuOpen", QStringLiteral("打开&Open"), ShapeIcon(TShape::OpenFile), &TFrmMain::MnuOpenClick)
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+    addItem(MnuFiles, "MnuSave", QStringLiteral("保存&Save"), ShapeIcon(TShape::SaveFile), &TFrmMain::MnuSaveClick)
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+    addItem(MnuFiles, "MnuPrint", QStringLiteral("打印Print"), ShapeIcon(TShape::Print), &TFrmMain::MnuPrintClick)
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
     addItem(MnuFiles, "MnuExit", QStringLiteral("退出本软件&Exit"), ShapeIcon(TShape::Exit),
             &TFrmMain::MnuExitClick);
 
@@ -191,6 +198,7 @@ void TFrmMain::createStatusBar()
 QFileDialog* TFrmMain::createFileDialog(const char* name, int acceptMode)
 {
     auto* dialog = new QFileDialog(this);
+    UseDialogFrame(dialog);
     dialog->setObjectName(QString::fromUtf8(name));
     dialog->setAcceptMode(static_cast<QFileDialog::AcceptMode>(acceptMode));
     if (acceptMode == QFileDialog::AcceptOpen)
@@ -201,6 +209,14 @@ QFileDialog* TFrmMain::createFileDialog(const char* name, int acceptMode)
     dialog->setDefaultSuffix(QStringLiteral("txt"));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setSizeGripEnabled(true);
+    // Its own column widths fit English samples ("128.88 GB"): sizes, types and dates are shown
+    // whole instead, and the names take the room left, so no row runs past the dialog's edge.
+    if (auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        details->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < details->header()->count(); ++column)
+            details->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    dialog->resize(std::max(dialog->width(), 760), dialog->height());
     return dialog;
 }
 
@@ -319,14 +335,20 @@ void TFrmMain::MnuAutoClearClick()
     Setup.AutoClear = !Setup.AutoClear;
 }
 
+std::string NoHelpViewerText(const std::string& path)
+{
+    return "没有能打开帮助文件的程序：" + path +
+           "\n帮助文件是CHM格式，需要先安装一个CHM阅读器，例如xchm（Debian软件包xchm）。";
+}
+
 void TFrmMain::MnuContentClick()
 {
     Guarded([&] {
         const std::string path = ExeFolder() + "Kalvoria.chm";
-        if (FileExists(path))
-            ShellOpen(path);
-        else
+        if (!FileExists(path))
             MessageBoxService->Show("不能打开帮助文件" + path, "系统提示", mbExclamation);
+        else if (!ShellOpen(path))
+            MessageBoxService->Show(NoHelpViewerText(path), "系统提示", mbExclamation);
     });
 }
 

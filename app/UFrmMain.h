@@ -108,3 +108,6 @@ private:
 };
 
 extern TFrmMain* FrmMain;
+
+// The help command's message when the help file exists but nothing here opens CHM files.
+std::string NoHelpViewerText(const std::string& path);

@@ -14,10 +14,10 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// The error box: the message with a full stop, the application title as
-// caption, the critical icon and an OK button.
-void ShowException(const std::string& message);
-std::string ErrorBoxText(const std::string& message);
+// The error box: the message with a full stop, the reason (where known) on a line
+// of its own under it, the application title as caption, the critical icon and an OK button.
+void ShowException(const std::string& message, const std::string& reason = std::string());
+std::string ErrorBoxText(const std::string& message, const std::string& reason = std::string());
 
 // Runs a command; any exception abandons it and is shown in the error box.
 void Guarded(const std::function<void()>& command);

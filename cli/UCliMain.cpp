@@ -411,6 +411,12 @@ int RunCommands(TSession& s, const TOptions& o, const std::vector<TInvocation>& 
                 return CliFailed;
             }
         }
+    } catch (const EInOutError& e) {
+        // As the window's error box: the message, and why on a line of its own where that is known.
+        err << ShortMessage(e.what()) << "\n";
+        if (!e.Reason.empty())
+            err << ShortMessage(e.Reason) << "\n";
+        return CliFailed;
     } catch (const std::exception& e) {
         // As the window's error box would: the message, cut as there, and the command abandoned.
         err << ShortMessage(e.what()) << "\n";

@@ -46,7 +46,9 @@ std::string NormalizeLineBreaks(std::string_view text, std::string_view eol)
 
 void TLines::LoadFromFile(const std::string& path)
 {
-    SetText(DecodeRecord(ReadRecordFile(path)));
+    // The file's bytes go before the editor takes its copy of the text.
+    const std::string text = DecodeRecord(ReadRecordFile(path));
+    SetText(text);
 }
 
 void TLines::SaveToFile(const std::string& path) const

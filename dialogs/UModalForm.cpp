@@ -1,6 +1,7 @@
 #include "dialogs/UModalForm.h"
 
 #include "qt/UIcons.h"
+#include "qt/UQtServices.h"
 #include "commands/UServices.h"
 
 #include <QKeyEvent>
@@ -12,6 +13,7 @@ TModalForm::TModalForm(const QString& objectName, const QString& caption, int cl
                        const QFont& font, QWidget* parent)
     : QDialog(parent)
 {
+    UseDialogFrame(this);
     setObjectName(objectName);
     setWindowTitle(caption);
     setFont(font);

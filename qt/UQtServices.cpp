@@ -3,6 +3,7 @@
 #include "text/UException.h"
 #include "text/UUtf8.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -14,10 +15,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QProgressDialog>
+#include <QStandardPaths>
+#include <QTextDocument>
+#include <QTextOption>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -32,11 +39,31 @@ QLineEdit* FindEdit(const QDialog* dialog, const std::string& name)
     return edit;
 }
 
+// Some window managers (openbox) give every dialog a minimise button whatever its hints say,
+// and minimising a dialog hides the whole program with it: the dialog comes straight back.
+class TKeepDialogShown : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* dialog = qobject_cast<QWidget*>(watched);
+        if (dialog && event->type() == QEvent::WindowStateChange && dialog->isMinimized())
+            QTimer::singleShot(0, dialog, [dialog] {
+                dialog->setWindowState(dialog->windowState() & ~Qt::WindowMinimized);
+                dialog->activateWindow();
+            });
+        return false;
+    }
+};
+
 } // namespace
 
 std::string TQtInputBox::Ask(const std::string& caption, const std::string& prompt, const std::string& defaultText)
 {
     QInputDialog dialog(FParent);
+    UseDialogFrame(&dialog);
     dialog.setWindowTitle(Q(caption));
     dialog.setLabelText(Q(prompt));
     dialog.setTextValue(Q(defaultText));
@@ -53,6 +80,7 @@ int TQtMessageBox::Show(const std::string& text, const std::string& caption, int
     else if (style == mbExclamation)
         icon = QMessageBox::Warning;
     QMessageBox box(icon, Q(caption), Q(text), QMessageBox::Ok, FParent);
+    UseDialogFrame(&box);
     box.exec();
     return mrOk;
 }
@@ -103,6 +131,7 @@ void TQtProgress::Step(long long done, long long total)
         return;
     if (!FDialog) {
         FDialog = new QProgressDialog(FLabel, QString(), 0, 1000, FParent);
+        UseDialogFrame(FDialog);
         FDialog->setObjectName(QStringLiteral("ProgressDlg"));
         FDialog->setWindowTitle(QStringLiteral("系统提示"));
         FDialog->setWindowModality(Qt::NonModal);
@@ -140,6 +169,20 @@ QString PrintJobTitle(const std::string& title)
     return QString::fromUtf8(title.data(), static_cast<qsizetype>(Utf8Prefix(title, 255)));
 }
 
+void UseDialogFrame(QWidget* dialog)
+{
+    // Minimising a dialog would hide the whole program with it, and maximising does nothing.
+    dialog->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    dialog->installEventFilter(new TKeepDialogShown(dialog));
+}
+
+QFont PrintFont()
+{
+    QFont font(QStringLiteral("宋体"));
+    font.setPointSizeF(PrintPointSize);
+    return font;
+}
+
 void PrintEditor(QPlainTextEdit* edit, const std::string& title)
 {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
@@ -148,7 +191,20 @@ void PrintEditor(QPlainTextEdit* edit, const std::string& title)
         throw EInOutError("There is no default printer currently selected");
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setDocName(PrintJobTitle(title));
-    edit->print(&printer);
+    printer.setPageMargins(QMarginsF(PrintMarginMm, PrintMarginMm, PrintMarginMm, PrintMarginMm),
+                           QPageLayout::Millimeter);
+    // A copy of the text laid out for the page: the window's font is a screen font in pixels,
+    // which at the printer's resolution would be a fraction of a millimetre high.
+    QTextDocument page;
+    page.documentLayout()->setPaintDevice(&printer);
+    page.setDefaultFont(PrintFont());
+    QTextOption wrapping;
+    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    page.setDefaultTextOption(wrapping);
+    page.setDocumentMargin(0);
+    page.setPlainText(edit->toPlainText());
+    page.setPageSize(printer.pageRect(QPrinter::DevicePixel).size());
+    page.print(&printer);
 }
 
 std::string ExeFolder()
@@ -161,7 +217,17 @@ bool FileExists(const std::string& path)
     return QFileInfo(Q(path)).isFile();
 }
 
-void ShellOpen(const std::string& path)
+bool ShellOpen(const std::string& path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)));
+    const QString file = Q(path);
+    // xdg-open hands a type that no program claims to a web browser, which shows nothing useful.
+    const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (!query.isEmpty()) {
+        const QString type = QMimeDatabase().mimeTypeForFile(file, QMimeDatabase::MatchExtension).name();
+        QProcess process;
+        process.start(query, {QStringLiteral("query"), QStringLiteral("default"), type});
+        if (!process.waitForFinished(10000) || process.readAllStandardOutput().trimmed().isEmpty())
+            return false;
+    }
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }

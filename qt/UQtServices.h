@@ -2,6 +2,7 @@
 
 #include "commands/UServices.h"
 
+#include <QFont>
 #include <QString>
 #include <optional>
 #include <string>
@@ -80,9 +81,16 @@ public:
 // The file chosen in a file dialog, or nothing when the user cancels.
 std::optional<std::string> ExecuteFileDialog(QFileDialog* dialog);
 
-// Prints the editor's whole content on the default printer without a print
-// dialog. Throws EInOutError when there is no default printer.
+// A dialog window with a title and a close box only.
+void UseDialogFrame(QWidget* dialog);
+
+// Prints the editor's whole content on the default printer without a print dialog,
+// in PrintFont within margins of PrintMarginMm, lines wrapped at the page's width,
+// as many pages as it takes. Throws EInOutError when there is no default printer.
 void PrintEditor(QPlainTextEdit* edit, const std::string& title);
+constexpr double PrintPointSize = 10.5;
+constexpr double PrintMarginMm = 20;
+QFont PrintFont();
 
 // The job title as the print system takes it: at most 255 bytes, whole characters.
 QString PrintJobTitle(const std::string& title);
@@ -90,5 +98,6 @@ QString PrintJobTitle(const std::string& title);
 // The folder of the running executable, with its final separator.
 std::string ExeFolder();
 bool FileExists(const std::string& path);
-// The desktop's "open" action on a document; its result is not looked at.
-void ShellOpen(const std::string& path);
+// The desktop's "open" action on a document. False when it surely failed: no program
+// on this system is registered for the document's type, or nothing could be started.
+bool ShellOpen(const std::string& path);

@@ -11,6 +11,7 @@ mode=${1:-test}
 packages=(
   g++ make cmake pkg-config
   qt6-base-dev qt6-qpa-plugins qt6-svg-dev
+  qt6-translations-l10n  # Qt's own texts (file dialogs, OK/Cancel) in Chinese
   fonts-wqy-microhei
   fp-utils librsvg2-bin  # the help file and the icons are made at build time
 )

@@ -23,6 +23,9 @@ public:
 class EInOutError : public Exception {
 public:
     using Exception::Exception;
+    EInOutError(const std::string& message, const std::string& reason) : Exception(message), Reason(reason) {}
+    // Why, where known (a sentence in Chinese); the window shows it on a line under the message.
+    std::string Reason;
 };
 
 // A message as the front ends show it: at most maxBytes, cut at a character boundary and

@@ -8,8 +8,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <iconv.h>
+#include <iterator>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,6 +84,53 @@ std::string SanitizeUtf8(std::string_view s)
             i += len;
         }
     }
+    return out;
+}
+
+void AppendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// UTF-16 without its byte-order mark -> UTF-8; a surrogate without its partner and an odd
+// last byte become U+FFFD.
+std::string DecodeUtf16(std::string_view bytes, bool bigEndian)
+{
+    const auto unit = [&](std::size_t k) -> char32_t {
+        const auto first = static_cast<unsigned char>(bytes[2 * k]);
+        const auto second = static_cast<unsigned char>(bytes[2 * k + 1]);
+        return bigEndian ? (first << 8) | second : (second << 8) | first;
+    };
+    const std::size_t units = bytes.size() / 2;
+    std::string out;
+    out.reserve(units * 3);
+    for (std::size_t k = 0; k < units; ++k) {
+        const char32_t u = unit(k);
+        if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units && unit(k + 1) >= 0xDC00 && unit(k + 1) <= 0xDFFF) {
+            AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (unit(k + 1) - 0xDC00));
+            ++k;
+        } else if (u >= 0xD800 && u <= 0xDFFF) {
+            out += Replacement;
+        } else {
+            AppendUtf8(out, u);
+        }
+    }
+    if (bytes.size() % 2 != 0)
+        out += Replacement;
     return out;
 }
 
@@ -157,6 +207,11 @@ std::string DecodeRecord(std::string_view bytes)
 {
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
         return SanitizeUtf8(bytes.substr(3));
+    // Neither FF nor FE followed by FF starts a GB18030 character, so these marks are never text.
+    if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE")
+        return DecodeUtf16(bytes.substr(2), false);
+    if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFE\xFF")
+        return DecodeUtf16(bytes.substr(2), true);
     if (IsValidUtf8(bytes))
         return std::string(bytes);
     return Convert(bytes, "UTF-8", "GB18030", Replacement);
@@ -264,28 +319,118 @@ void WriteRecordFile(const std::string& path, const TTextPieces& pieces)
     file.Commit();
 }
 
+namespace {
+
+// "4.2 MB", or bytes below a megabyte.
+std::string SizeText(unsigned long long bytes)
+{
+    if (bytes < 1000000)
+        return std::to_string(bytes) + " 字节";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+    return text;
+}
+
+std::string OpenFailureReason(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return "文件不存在。";
+    case EACCES:
+    case EPERM:
+        return "没有读取这个文件的权限。";
+    default:
+        return std::string("系统的说明：") + std::strerror(error) + "。";
+    }
+}
+
+// A number of kB from a /proc/meminfo line "Name:   123 kB", or -1.
+long long MeminfoKb(std::string_view meminfo, std::string_view name)
+{
+    for (std::size_t at = meminfo.find(name); at != std::string_view::npos; at = meminfo.find(name, at + 1)) {
+        if (at != 0 && meminfo[at - 1] != '\n')
+            continue;
+        std::size_t i = at + name.size();
+        while (i < meminfo.size() && meminfo[i] == ' ')
+            ++i;
+        long long kb = 0;
+        bool digits = false;
+        for (; i < meminfo.size() && meminfo[i] >= '0' && meminfo[i] <= '9'; ++i, digits = true)
+            kb = kb * 10 + (meminfo[i] - '0');
+        return digits ? kb : -1;
+    }
+    return -1;
+}
+
+} // namespace
+
+std::size_t AvailableMemory(std::string_view meminfo, std::size_t addressSpaceLeft)
+{
+    const long long available = MeminfoKb(meminfo, "MemAvailable:");
+    if (available < 0)
+        return addressSpaceLeft;
+    const long long swap = std::max(0LL, MeminfoKb(meminfo, "SwapFree:"));
+    const auto bytes = static_cast<unsigned long long>(available + swap) * 1024;
+    return static_cast<std::size_t>(std::min<unsigned long long>(bytes, addressSpaceLeft));
+}
+
+std::size_t AvailableMemory()
+{
+    std::size_t addressSpaceLeft = SIZE_MAX;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        unsigned long long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const unsigned long long used = pages * static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE));
+        addressSpaceLeft = used < limit.rlim_cur ? static_cast<std::size_t>(limit.rlim_cur - used) : 0;
+    }
+    std::ifstream file("/proc/meminfo");
+    const std::string meminfo((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return AvailableMemory(meminfo, addressSpaceLeft);
+}
+
+std::size_t MaxRecordBytes()
+{
+    const std::size_t memory = AvailableMemory();
+    return memory == SIZE_MAX ? SIZE_MAX : memory / OpenBytesPerRecordByte;
+}
+
+std::string ReadRecordFile(const std::string& path)
+{
+    return ReadRecordFile(path, MaxRecordBytes());
+}
+
 std::string ReadRecordFile(const std::string& path, std::size_t maxBytes)
 {
-    const auto fail = [&] { return EInOutError("Cannot open file " + path); };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const std::string message = "Cannot open file " + path;
+    // Non-blocking, so that a named pipe is refused at once instead of waiting for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        throw fail();
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) > maxBytes) {
+        throw EInOutError(message, OpenFailureReason(errno));
+    const auto fail = [&](const std::string& reason) {
         ::close(fd);
-        throw fail();
-    }
+        return EInOutError(message, reason);
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        throw fail(OpenFailureReason(errno));
+    if (S_ISDIR(st.st_mode))
+        throw fail("这是一个文件夹，不是文件。");
+    if (!S_ISREG(st.st_mode))
+        throw fail("这不是一个普通文件。");
+    const auto size = static_cast<unsigned long long>(st.st_size);
+    if (size > maxBytes)
+        throw fail("文件有" + SizeText(size) + "，内存不够打开它：现在最多能打开" + SizeText(maxBytes) + "的记录文件。");
     std::string bytes;
-    bytes.resize(static_cast<std::size_t>(st.st_size));
+    bytes.resize(static_cast<std::size_t>(size));
     std::size_t got = 0;
     while (got < bytes.size()) {
         const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            ::close(fd);
-            throw fail();
-        }
+        if (n < 0)
+            throw fail(OpenFailureReason(errno));
         if (n == 0)
             break;
         got += static_cast<std::size_t>(n);

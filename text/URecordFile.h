@@ -6,15 +6,25 @@
 #include <string>
 #include <string_view>
 
-// Record files larger than this are refused: the editor needs about twelve
-// times a record's size in memory and seconds per 50 MB to show it.
-constexpr std::size_t MaxRecordBytes = 64u * 1024 * 1024;
+// Opening a record takes about this many times its size in memory at the peak
+// (its bytes, the decoded text, the editor's copy and its layout).
+constexpr std::size_t OpenBytesPerRecordByte = 12;
+
+// The memory this process can still have: what the system has available, swap
+// included, within the process's address-space limit; `meminfo` is /proc/meminfo's
+// text, `addressSpaceLeft` what the limit leaves (SIZE_MAX for none).
+std::size_t AvailableMemory(std::string_view meminfo, std::size_t addressSpaceLeft);
+// The same for this process now; SIZE_MAX when the system does not say.
+std::size_t AvailableMemory();
+// The largest record that can be opened now without running out of memory.
+std::size_t MaxRecordBytes();
 
 // UTF-8 text -> GB18030 bytes. GB18030 is byte for byte code page 936 for every
 // character that 936 has and keeps every other character too.
 std::string EncodeRecord(std::string_view utf8);
-// Bytes -> UTF-8: a UTF-8 byte-order mark or valid UTF-8 is read as UTF-8,
-// anything else as GB18030; undecodable bytes become U+FFFD.
+// Bytes -> UTF-8: a UTF-8 byte-order mark or valid UTF-8 is read as UTF-8, a UTF-16
+// byte-order mark (FF FE little-endian, FE FF big-endian) as UTF-16, anything else as
+// GB18030; undecodable bytes (a lone surrogate, an odd last byte) become U+FFFD.
 std::string DecodeRecord(std::string_view bytes);
 bool IsValidUtf8(std::string_view bytes);
 bool IsAscii(std::string_view bytes);
@@ -49,8 +59,10 @@ private:
 using TTextPieces = std::function<bool(std::size_t index, std::string_view& text)>;
 void WriteRecordFile(const std::string& path, const TTextPieces& pieces);
 
-// Throw EInOutError "Cannot open file %s".
-std::string ReadRecordFile(const std::string& path, std::size_t maxBytes = MaxRecordBytes);
+// Throw EInOutError "Cannot open file %s", with the reason where it is known: no such
+// file, a folder, no permission, or more than maxBytes (by default what memory allows).
+std::string ReadRecordFile(const std::string& path);
+std::string ReadRecordFile(const std::string& path, std::size_t maxBytes);
 // Written to a temporary file beside the target and renamed over it, so a failed
 // save never destroys the old record. Throws EInOutError "Cannot create file %s".
 void WriteFileAtomic(const std::string& path, std::string_view bytes);

@@ -223,7 +223,7 @@ TEST_F(CliFiles, OpenEveryKindOfFile)
 {
     fs::create_directory(Dir / "folder");
     std::ofstream(Path("huge.txt")).close();
-    fs::resize_file(Path("huge.txt"), MaxRecordBytes + 1); // sparse: no real disk space
+    fs::resize_file(Path("huge.txt"), std::uintmax_t{1} << 40); // 1 TiB, more than memory; sparse: no disk space
     const struct {
         const char* What;
         const char* Name;
@@ -246,11 +246,21 @@ TEST_F(CliFiles, OpenEveryKindOfFile)
         EXPECT_EQ(run.Out, c.Log);
         EXPECT_EQ(run.Err, "");
     }
-    for (const char* refused : {"missing.txt", "folder", "huge.txt"}) {
-        SCOPED_TRACE(refused);
-        const TRun run = RunTool({"lattice", "open", Path(refused)});
+    // The open error, and why on a second line.
+    const struct {
+        const char* Name;
+        std::string Reason;
+    } refusals[] = {
+        {"missing.txt", "文件不存在。\n"},
+        {"folder", "这是一个文件夹，不是文件。\n"},
+        {"huge.txt", "文件有1099511.6 MB，内存不够打开它：现在最多能打开"},
+    };
+    for (const auto& refused : refusals) {
+        SCOPED_TRACE(refused.Name);
+        const TRun run = RunTool({"lattice", "open", Path(refused.Name)});
         EXPECT_EQ(run.Status, CliFailed);
-        EXPECT_EQ(run.Err, "Cannot open file " + Path(refused) + "\n");
+        EXPECT_EQ(run.Err.substr(0, run.Err.find('\n') + 1), "Cannot open file " + Path(refused.Name) + "\n");
+        EXPECT_EQ(run.Err.substr(run.Err.find('\n') + 1, refused.Reason.size()), refused.Reason);
         EXPECT_EQ(run.Out, RunTool({"lattice"}).Out);
     }
 }

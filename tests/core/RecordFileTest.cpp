@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iconv.h>
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
@@ -19,6 +20,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 // --- the log's Add rule ----------------------------------------------------------------
 
@@ -134,6 +136,40 @@ TEST(RecordEncoding, EveryTextOpensAsSaved)
     EXPECT_EQ(RecordBytes(SampleReport()), Cp936(SampleReport()));
 }
 
+struct Utf16Case {
+    const char* Name;
+    std::string Bytes;
+    std::string Text;
+};
+
+void PrintTo(const Utf16Case& c, std::ostream* os) { *os << c.Name; }
+
+class Utf16Record : public ::testing::TestWithParam<Utf16Case> {};
+
+TEST_P(Utf16Record, OpensAsUtf16)
+{
+    EXPECT_EQ(DecodeRecord(GetParam().Bytes), GetParam().Text);
+}
+
+// A byte-order mark of UTF-16 decides; what cannot be a character becomes U+FFFD.
+INSTANTIATE_TEST_SUITE_P(
+    Table, Utf16Record,
+    ::testing::Values(
+        Utf16Case{"LittleEndian", "\xFF\xFE\x92\x7C\x50\x5B\r\0\n\0A\0"s, "粒子\r\nA"},
+        Utf16Case{"BigEndian", "\xFE\xFF\x7C\x92\x5B\x50\0\r\0\n\0A"s, "粒子\r\nA"},
+        Utf16Case{"MarkOnly", "\xFF\xFE"s, ""},
+        Utf16Case{"SurrogatePair", "\xFF\xFE\x3D\xD8\x00\xDE"s, "😀"},
+        Utf16Case{"SurrogatePairBigEndian", "\xFE\xFF\xD8\x3D\xDE\x00"s, "😀"},
+        Utf16Case{"LoneHighSurrogateAtTheEnd", "\xFF\xFEx\0\x3D\xD8"s, "x\xEF\xBF\xBD"},
+        Utf16Case{"HighSurrogateBeforeALetter", "\xFF\xFE\x3D\xD8x\0"s, "\xEF\xBF\xBDx"},
+        Utf16Case{"LoneLowSurrogate", "\xFF\xFE\x00\xDEx\0"s, "\xEF\xBF\xBDx"},
+        Utf16Case{"OddLastByte", "\xFF\xFEx\0y"s, "x\xEF\xBF\xBD"},
+        Utf16Case{"NulCharacter", "\xFF\xFE\0\0"s, "\0"s},
+        Utf16Case{"TwoByteUtf8Range", "\xFF\xFE\xE9\x00"s, "é"},
+        Utf16Case{"ReplacementCharacterItself", "\xFE\xFF\xFF\xFD"s, "\xEF\xBF\xBD"},
+        Utf16Case{"SecondMarkIsKeptAsText", "\xFF\xFE\xFF\xFE"s, "\xEF\xBB\xBF"}),
+    [](const ::testing::TestParamInfo<Utf16Case>& info) { return std::string(info.param.Name); });
+
 TEST(RecordEncoding, Utf8IsReadAsUtf8)
 {
     EXPECT_EQ(DecodeRecord("\xEF\xBB\xBF粒子\r\n"), "粒子\r\n");
@@ -156,6 +192,17 @@ protected:
         return "no error";
     }
 
+    // The message and the reason, on two lines as the window shows them.
+    template <typename F>
+    static std::string FailureWithReason(F f)
+    {
+        try {
+            f();
+        } catch (const EInOutError& e) {
+            return std::string(e.what()) + "\n" + e.Reason;
+        }
+        return "no error";
+    }
 };
 
 TEST_F(TempDir, SaveAndOpenKeepTheText)
@@ -313,19 +360,74 @@ TEST_F(TempDir, WriteRefusalsKeepTheOldFile)
     EXPECT_EQ(Failure([&] { log.SaveToFile(missing); }), "Cannot create file " + missing);
 }
 
-TEST_F(TempDir, ReadRefusals)
+TEST_F(TempDir, ReadRefusalsSayWhy)
 {
     const std::string missing = Path("nope.txt");
-    EXPECT_EQ(Failure([&] { ReadRecordFile(missing); }), "Cannot open file " + missing);
-    EXPECT_EQ(Failure([&] { ReadRecordFile(Dir.string()); }), "Cannot open file " + Dir.string());
+    EXPECT_EQ(FailureWithReason([&] { ReadRecordFile(missing); }), "Cannot open file " + missing + "\n文件不存在。");
+    EXPECT_EQ(FailureWithReason([&] { ReadRecordFile(Dir.string()); }),
+              "Cannot open file " + Dir.string() + "\n这是一个文件夹，不是文件。");
     Write(Path("five.txt"), "12345");
-    EXPECT_EQ(Failure([&] { ReadRecordFile(Path("five.txt"), 4); }), "Cannot open file " + Path("five.txt"));
+    EXPECT_EQ(FailureWithReason([&] { ReadRecordFile(Path("five.txt") + "/x"); }),
+              "Cannot open file " + Path("five.txt") + "/x\n文件不存在。");
+    EXPECT_EQ(FailureWithReason([&] { ReadRecordFile(Path("five.txt"), 4); }),
+              "Cannot open file " + Path("five.txt") + "\n文件有5 字节，内存不够打开它：现在最多能打开4 字节的记录文件。");
     EXPECT_EQ(ReadRecordFile(Path("five.txt"), 5), "12345");
+    // A named pipe is refused at once instead of waiting for a writer.
+    ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
+    EXPECT_EQ(FailureWithReason([&] { ReadRecordFile(Path("pipe")); }),
+              "Cannot open file " + Path("pipe") + "\n这不是一个普通文件。");
 
     TStringLines log;
     log.SetText("bleibt");
     EXPECT_EQ(Failure([&] { log.LoadFromFile(missing); }), "Cannot open file " + missing);
     EXPECT_EQ(log.Text(), "bleibt");
 }
+
+// A record far beyond what memory holds is refused with the sizes; every record Save wrote
+// from a log the window held (tens of megabytes) opens.
+TEST_F(TempDir, OnlyARecordThatMemoryCannotHoldIsRefused)
+{
+    const std::size_t limit = MaxRecordBytes();
+    EXPECT_GE(limit, std::size_t{256} * 1000 * 1000);
+    const std::string huge = Path("huge.txt");
+    Write(huge, "");
+    std::error_code error;
+    fs::resize_file(huge, std::uintmax_t{1} << 40, error); // 1 TiB, sparse: no real disk space
+    if (error)
+        GTEST_SKIP() << "no sparse file of 1 TiB here: " << error.message();
+    const std::string failure = FailureWithReason([&] { ReadRecordFile(huge); });
+    EXPECT_EQ(failure.substr(0, failure.find('\n')), "Cannot open file " + huge);
+    EXPECT_NE(failure.find("\n文件有1099511.6 MB，内存不够打开它：现在最多能打开"), std::string::npos) << failure;
+}
+
+struct MemoryCase {
+    const char* Name;
+    const char* Meminfo;
+    std::size_t AddressSpaceLeft;
+    std::size_t Available;
+};
+
+void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.Name; }
+
+class Memory : public ::testing::TestWithParam<MemoryCase> {};
+
+TEST_P(Memory, AvailableToTheProcess)
+{
+    EXPECT_EQ(AvailableMemory(GetParam().Meminfo, GetParam().AddressSpaceLeft), GetParam().Available);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Memory,
+    ::testing::Values(
+        MemoryCase{"AvailablePlusFreeSwap",
+                   "MemTotal:       24683612 kB\nMemFree:  100 kB\nMemAvailable:   1000 kB\nSwapTotal: 9 kB\n"
+                   "SwapFree:  24 kB\n",
+                   SIZE_MAX, 1024 * 1024},
+        MemoryCase{"NoSwapLine", "MemAvailable: 2 kB\n", SIZE_MAX, 2048},
+        MemoryCase{"AddressSpaceLimitIsLower", "MemAvailable: 2000 kB\nSwapFree: 0 kB\n", 5000, 5000},
+        MemoryCase{"SystemSaysNothing", "", SIZE_MAX, SIZE_MAX},
+        MemoryCase{"OnlyTheLimitIsKnown", "MemFree: 7 kB\n", 4096, 4096},
+        MemoryCase{"NameInsideAnotherIsNotIt", "XMemAvailable: 9 kB\nMemAvailable: 3 kB\n", SIZE_MAX, 3072}),
+    [](const ::testing::TestParamInfo<MemoryCase>& info) { return std::string(info.param.Name); });
 
 } // namespace

@@ -6,9 +6,12 @@
 #include "dialogs/USet2CellIndex.h"
 #include "text/UException.h"
 
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -45,13 +48,14 @@ private slots:
             const char* name;
             const char* caption;
             bool picture;
+            const char* shortcut = "";
         };
         const QList<QList<Item>> menus = {
             {{"MnuFiles", "文件&Files", false},
-             {"MnuNew", "新建&New", true},
-             {"MnuOpen", "打开&Open", true},
-             {"MnuSave", "保存&Save", true},
-             {"MnuPrint", "打印Print", true},
+             {"MnuNew", "新建&New", true, "Ctrl+N"},
+             {"MnuOpen", "打开&Open", true, "Ctrl+O"},
+             {"MnuSave", "保存&Save", true, "Ctrl+S"},
+             {"MnuPrint", "打印Print", true, "Ctrl+P"},
              {"MnuExit", "退出本软件&Exit", true}},
             {{"MnuRun", "计算与分析&Run", false},
              {"MnuCalcG", "计算指定元胞和当前元胞之间的万有引力和电磁引力(&G)", true},
@@ -101,9 +105,37 @@ private slots:
                 }
                 QCOMPARE(items[i]->text(), QString::fromUtf8(want.caption));
                 QCOMPARE(!items[i]->icon().isNull(), want.picture);
-                QVERIFY2(items[i]->shortcut().isEmpty(), want.name);
+                QCOMPARE(items[i]->shortcut().toString(), QString::fromLatin1(want.shortcut));
             }
         }
+    }
+
+    // Files' four commands answer their keys in the window, wherever the focus is in it.
+    void filesCommandsAnswerTheirKeys()
+    {
+        FrmMain->show();
+        FrmMain->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(FrmMain));
+        FrmMain->ResultEdit->setFocus();
+        FrmMain->Lines->Add("记录");
+        QTest::keySequence(FrmMain, QKeySequence(QStringLiteral("Ctrl+N")));
+        QVERIFY(logText().isEmpty());
+        QStringList shown;
+        for (const char* keys : {"Ctrl+O", "Ctrl+S"}) {
+            driver->expect<QFileDialog>([&shown](QFileDialog* d) {
+                shown << d->objectName();
+                d->reject();
+            });
+            // Offscreen, nothing gives the window back its activation after a dialog.
+            FrmMain->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(FrmMain));
+            QTest::keySequence(FrmMain, QKeySequence(QString::fromLatin1(keys)));
+        }
+        QCOMPARE(shown, QStringList({QStringLiteral("OpenDlg"), QStringLiteral("SaveDlg")}));
+        // Ctrl+P prints on the printer of the print test; the menu shows every key.
+        QMenu* files = FrmMain->MnuFiles;
+        QCOMPARE(files->actions().at(3)->shortcut(), QKeySequence(QKeySequence::Print));
+        FrmMain->hide();
     }
 
     void toolBarAndStatusBar()
@@ -283,6 +315,124 @@ private slots:
         QCOMPARE(box.icon, QMessageBox::Warning);
         QVERIFY(logText().isEmpty());
         QDir::setCurrent(previous);
+    }
+
+    void helpFileWithoutAViewer()
+    {
+        // A help file beside the executable, and a desktop where no program claims CHM files.
+        const QString help = QCoreApplication::applicationDirPath() + QStringLiteral("/Kalvoria.chm");
+        QFile file(help);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("ITSF");
+        file.close();
+        QTemporaryDir desktop;
+        const QByteArray saved[] = {qgetenv("XDG_DATA_HOME"), qgetenv("XDG_DATA_DIRS"), qgetenv("XDG_CONFIG_HOME"),
+                                    qgetenv("XDG_CONFIG_DIRS")};
+        for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
+            qputenv(name, desktop.path().toUtf8());
+        DialogDriver::Shown box;
+        driver->acknowledgeMessage(&box);
+        trigger("MnuContent");
+        const char* names[] = {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"};
+        for (int i = 0; i < 4; ++i)
+            saved[i].isNull() ? qunsetenv(names[i]) : qputenv(names[i], saved[i]);
+        QFile::remove(help);
+        QCOMPARE(box.text, QStringLiteral("没有能打开帮助文件的程序：") + help
+                               + QStringLiteral("\n帮助文件是CHM格式，需要先安装一个CHM阅读器，例如xchm（Debian软件包xchm）。"));
+        QCOMPARE(box.title, QStringLiteral("系统提示"));
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QVERIFY(logText().isEmpty());
+    }
+
+    // Qt's own texts are Chinese too; the program's own stay as they are.
+    void qtTextsInChinese()
+    {
+        QStringList inputButtons, messageButtons, fileDialog;
+        driver->expect<QInputDialog>([&](QInputDialog* d) {
+            for (QAbstractButton* b : d->findChild<QDialogButtonBox*>()->buttons())
+                inputButtons << b->text();
+            d->reject();
+        });
+        FrmMain->InputBoxService->Ask("输入", "序号", "0");
+        driver->expect<QMessageBox>([&](QMessageBox* m) {
+            for (QAbstractButton* b : m->buttons())
+                messageButtons << b->text();
+            m->accept();
+        });
+        FrmMain->MessageBoxService->Show("当前输入的序号不能大于晶格元胞的数量！", "系统提示", mbExclamation);
+        driver->expect<QFileDialog>([&](QFileDialog* d) {
+            for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"})
+                fileDialog << d->findChild<QLabel*>(QString::fromLatin1(name))->text();
+            for (QAbstractButton* b : d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->buttons())
+                fileDialog << b->text();
+            fileDialog << d->windowTitle();
+            d->reject();
+        });
+        trigger("MnuSave");
+        std::unique_ptr<QMenu> context(FrmMain->ResultEdit->createStandardContextMenu());
+        QStringList menu;
+        for (QAction* a : context->actions())
+            if (!a->isSeparator())
+                menu << a->text();
+        QCOMPARE(inputButtons, QStringList({QStringLiteral("确定"), QStringLiteral("取消")}));
+        QCOMPARE(messageButtons, QStringList({QStringLiteral("确定")}));
+        QCOMPARE(fileDialog, QStringList({QStringLiteral("查找范围："), QStringLiteral("文件名称(&N)："),
+                                          QStringLiteral("文件类型："), QStringLiteral("保存(&S)"),
+                                          QStringLiteral("取消"), QStringLiteral("另存为")}));
+        QCOMPARE(menu, QStringList({QStringLiteral("撤消(&U)\tCtrl+Z"), QStringLiteral("重做(&R)\tCtrl+Y"),
+                                    QStringLiteral("剪切(&T)\tCtrl+X"), QStringLiteral("复制(&C)\tCtrl+C"),
+                                    QStringLiteral("粘贴(&P)\tCtrl+V"), QStringLiteral("删除"),
+                                    QStringLiteral("全选\tCtrl+A")}));
+        // The program's own captions are untouched.
+        QCOMPARE(FrmMain->MnuFiles->title(), QStringLiteral("文件&Files"));
+    }
+
+    // Every dialog is a dialog window with a title and a close box: no minimise or maximise button.
+    void dialogsHaveACloseBoxOnly()
+    {
+        QStringList wrong;
+        const auto check = [&wrong](QWidget* w, const QString& what) {
+            const Qt::WindowFlags f = w->windowFlags();
+            if ((f & Qt::WindowType_Mask) != Qt::Dialog || !(f & Qt::CustomizeWindowHint)
+                || !(f & Qt::WindowTitleHint) || !(f & Qt::WindowCloseButtonHint)
+                || (f & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowFullscreenButtonHint)))
+                wrong << QStringLiteral("%1: 0x%2").arg(what).arg(int(f), 0, 16);
+        };
+        check(AboutBox, QStringLiteral("about box"));
+        check(FrmSetupCrystal, QStringLiteral("set-up form"));
+        check(FrmSetItem, QStringLiteral("probe form"));
+        check(FrmSet2CellIndex, QStringLiteral("two-cell form"));
+        check(FrmMain->OpenDlg(), QStringLiteral("open dialog"));
+        check(FrmMain->SaveDlg(), QStringLiteral("save dialog"));
+        // A window manager that shows a minimise button anyway (openbox does) cannot hide a dialog.
+        bool restored = false;
+        driver->expect<QInputDialog>([&](QInputDialog* d) {
+            check(d, QStringLiteral("input box"));
+            d->setWindowState(Qt::WindowMinimized);
+            restored = QTest::qWaitFor([d] { return !d->isMinimized(); }, 2000);
+            d->reject();
+        });
+        FrmMain->InputBoxService->Ask("输入", "序号", "0");
+        QVERIFY(restored);
+        driver->expect<QMessageBox>([&](QMessageBox* m) {
+            check(m, QStringLiteral("message box"));
+            m->accept();
+        });
+        FrmMain->MessageBoxService->Show("x", "系统提示", mbExclamation);
+        driver->expect<QMessageBox>([&](QMessageBox* m) {
+            check(m, QStringLiteral("error box"));
+            m->accept();
+        });
+        Guarded([] { throw EInOutError("Cannot open file /x"); });
+        TQtProgress progress(FrmMain);
+        progress.Step(1, 1000000);
+        QVERIFY(progress.Dialog());
+        check(progress.Dialog(), QStringLiteral("progress dialog"));
+        progress.Step(1000000, 1000000);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(", "))));
+        // The forms keep their sizes.
+        QCOMPARE(AboutBox->size(), QSize(298, 213));
+        QVERIFY(FrmSetupCrystal->minimumSize() == FrmSetupCrystal->maximumSize());
     }
 
     void aboutBox()

@@ -1,9 +1,12 @@
 #include "UiTestFixture.h"
 
+#include "lattice/Ucrystalnodes.h"
 #include "qt/UQtResultLines.h"
 #include "text/URecordFile.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QScrollBar>
@@ -74,6 +77,49 @@ private slots:
         }
         QCOMPARE(FrmMain->SaveDlg()->acceptMode(), QFileDialog::AcceptSave);
         QVERIFY(!FrmMain->SaveDlg()->testOption(QFileDialog::DontConfirmOverwrite));
+    }
+
+    // The details of the file dialogs show sizes and dates whole, Chinese names included.
+    void fileDialogShowsWholeSizesAndDates()
+    {
+        QTemporaryDir folder;
+        writeBytes(folder.filePath(QStringLiteral("small.txt")), "x");
+        {
+            QFile big(folder.filePath(QStringLiteral("两次列表的记录.txt")));
+            QVERIFY(big.open(QIODevice::WriteOnly));
+            QVERIFY(big.resize(123456789012LL)); // sparse: no real disk space
+        }
+        QStringList elided, shown;
+        driver->expect<QFileDialog>([&](QFileDialog* d) {
+            d->setDirectory(folder.path());
+            d->setViewMode(QFileDialog::Detail);
+            auto* view = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+            QAbstractItemModel* model = view->model();
+            if (!QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) == 2; }, 5000))
+                elided << QStringLiteral("the folder was not read");
+            QTest::qWait(50); // the header follows the rows on the next pass of the event loop
+            const QFontMetrics metrics(view->font());
+            const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+            for (int row = 0; row < model->rowCount(view->rootIndex()); ++row)
+                for (int column = 1; column < view->header()->count(); ++column) {
+                    const QString text = model->index(row, column, view->rootIndex()).data().toString();
+                    shown << text;
+                    if (!view->header()->isSectionHidden(column)
+                        && view->header()->sectionSize(column) < metrics.horizontalAdvance(text) + margins)
+                        elided << QStringLiteral("%1 in %2 px").arg(text).arg(view->header()->sectionSize(column));
+                }
+            // Every column within the view: nothing runs past its edge.
+            int total = 0;
+            for (int column = 0; column < view->header()->count(); ++column)
+                total += view->header()->isSectionHidden(column) ? 0 : view->header()->sectionSize(column);
+            if (total > view->viewport()->width())
+                elided << QStringLiteral("columns of %1 px in a view of %2 px").arg(total).arg(view->viewport()->width());
+            d->grab().save(QStringLiteral("file-dialog-details.png"));
+            d->reject();
+        });
+        trigger("MnuOpen");
+        QVERIFY2(elided.isEmpty(), qPrintable(elided.join(QStringLiteral(", "))));
+        QVERIFY2(shown.size() == 6, qPrintable(shown.join(QStringLiteral(", "))));
     }
 
     void newClearsWhateverAutoClearSays()
@@ -150,6 +196,10 @@ private slots:
         QTest::newRow("binary: undecodable bytes replaced")
             << QByteArray("\0\xFF\x80\x01\xC1\xA3", 6) << QStringLiteral("\0\uFFFD\uFFFD\x01粒");
         QTest::newRow("invalid GB18030") << QByteArray("\xC1\xA3\x81\x30") << QStringLiteral("粒\uFFFD" "0");
+        QTest::newRow("UTF-16 little-endian")
+            << QByteArray("\xFF\xFE\x92\x7C\x50\x5B\r\0\n\0A\0\x3D\xD8\x00\xDE", 16) << QStringLiteral("粒子\r\nA😀");
+        QTest::newRow("UTF-16 big-endian, odd last byte")
+            << QByteArray("\xFE\xFF\x7C\x92\x5B\x50\0\n\0A\0", 11) << QStringLiteral("粒子\r\nA\uFFFD");
     }
 
     void opensEveryKindOfRecord()
@@ -291,22 +341,26 @@ private slots:
         QCOMPARE(QDir(FDir.path()).entryList({QStringLiteral("long.txt*")}, QDir::Files | QDir::Hidden).size(), 1);
     }
 
+    // The open error first, as it was, and why on a line of its own.
     void openErrors_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::newRow("missing file") << QStringLiteral("missing.txt");
-        QTest::newRow("directory") << QStringLiteral("folder");
-        QTest::newRow("over the size limit") << QStringLiteral("huge.txt");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing file") << QStringLiteral("missing.txt") << QStringLiteral("文件不存在。");
+        QTest::newRow("directory") << QStringLiteral("folder") << QStringLiteral("这是一个文件夹，不是文件。");
+        QTest::newRow("more than memory holds")
+            << QStringLiteral("huge.txt") << QStringLiteral("文件有1099511.6 MB，内存不够打开它：现在最多能打开");
     }
 
     void openErrors()
     {
         QFETCH(QString, file);
+        QFETCH(QString, reason);
         QDir(FDir.path()).mkpath(QStringLiteral("folder"));
         {
             QFile huge(FDir.filePath(QStringLiteral("huge.txt")));
             QVERIFY(huge.open(QIODevice::WriteOnly));
-            huge.resize(qint64(MaxRecordBytes) + 1); // sparse: no real disk space
+            QVERIFY(huge.resize(qint64(1) << 40)); // 1 TiB, sparse: no real disk space
         }
         FrmMain->Lines->Add("kept");
         const QString full = FDir.filePath(file);
@@ -320,9 +374,32 @@ private slots:
             driver->acknowledgeMessage(&box);
             trigger("MnuOpen");
         }
-        QTRY_COMPARE(box.text, QStringLiteral("Cannot open file ") + full + '.');
+        QTRY_COMPARE(box.text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("Cannot open file ") + full + '.');
+        QVERIFY2(box.text.section(QLatin1Char('\n'), 1).startsWith(reason), qPrintable(box.text));
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(logText(), QStringLiteral("kept\r\n"));
+    }
+
+    // Two listings of 100,000 entries make a record of 67 MB: the window held it, so it opens again.
+    void recordOfALogTheWindowHeldOpensAgain()
+    {
+        TCrystalNodes nodes;
+        QCOMPARE(nodes.InitFqTemp(TCrystalNodes::MaxTempCount), TCrystalNodes::MaxTempCount);
+        const std::string listing = nodes.FqTempText();
+        TStringLines expected;
+        expected.Add(listing);
+        expected.Add(listing);
+        const std::string text = expected.Text();
+        const QString file = path("two-listings.txt");
+        FrmMain->Lines->Add(listing);
+        FrmMain->Lines->Add(listing);
+        save(file);
+        const qint64 size = QFileInfo(file).size();
+        QVERIFY2(size > 64 * 1024 * 1024, qPrintable(QString::number(size)));
+        trigger("MnuNew");
+        open(file);
+        QVERIFY(FrmMain->Lines->Text() == text);
+        QFile::remove(file);
     }
 
     void failedSaveKeepsTheOldFile_data()

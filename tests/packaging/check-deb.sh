@@ -35,7 +35,7 @@ chmod 644 "$deb"; chmod 755 "$work/out"
 
 # The control fields: dependencies found in the binaries, the viewer for the help recommended.
 dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/[ (].*//' >"$work/depends"
-for name in libc6 libqt6widgets6 libqt6gui6 qt6-qpa-plugins; do
+for name in libc6 libqt6widgets6 libqt6gui6 qt6-qpa-plugins qt6-translations-l10n; do
   grep -qx "$name" "$work/depends" || fail "Depends lacks $name: $(dpkg-deb -f "$deb" Depends)"
 done
 [[ "$(dpkg-deb -f "$deb" Recommends)" == *xchm* ]] || fail "xchm not recommended"
