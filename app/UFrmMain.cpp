@@ -299,7 +299,8 @@ void TFrmMain::MnuSaveClick()
 
 void TFrmMain::MnuPrintClick()
 {
-    Guarded([&] { PrintEditor(ResultEdit, Lines->Text()); });
+    // The job's title is the log's text, of which the print system keeps the first 255 bytes.
+    Guarded([&] { PrintEditor(ResultEdit, Lines->TextStart(255)); });
 }
 
 void TFrmMain::MnuExitClick()

@@ -2,6 +2,7 @@
 
 #include "qt/UQtServices.h"
 #include "text/URecordFile.h"
+#include "text/UUtf8.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -131,6 +132,18 @@ void CrLfPiece(QStringView raw, QString& text)
 std::string TEditLines::Text() const
 {
     return CrLfText(FEdit->document()->toRawText()).toStdString();
+}
+
+std::string TEditLines::TextStart(std::size_t maxBytes) const
+{
+    std::string start;
+    const QTextDocument* doc = FEdit->document();
+    for (QTextBlock block = doc->begin(); block.isValid() && start.size() <= maxBytes; block = block.next()) {
+        if (block != doc->begin())
+            start += "\r\n";
+        start += CrLfText(block.text()).toStdString();
+    }
+    return start.substr(0, Utf8Prefix(start, maxBytes));
 }
 
 void TEditLines::SaveToFile(const std::string& path) const

@@ -17,6 +17,8 @@ public:
     // Encoded from the editor's text a piece at a time while the pieces already
     // made are on their way to the disk.
     void SaveToFile(const std::string& path) const override;
+    // The start of Text(), at most maxBytes and whole characters, read without copying the log.
+    std::string TextStart(std::size_t maxBytes) const;
 
     // Appending frees the line layouts of the log's shown lines when it has grown to
     // twice its size at the last time, and at least this many blocks.

@@ -1,4 +1,5 @@
 #include "UiTestFixture.h"
+#include "text/UUtf8.h"
 
 #include "lattice/Ucrystalnodes.h"
 #include "qt/UQtResultLines.h"
@@ -307,6 +308,29 @@ private slots:
             if (i >= actual.size() || i >= expected.size() || actual[i] != expected[i])
                 return QStringLiteral("%1 at %2 came back as %3").arg(code(expected, i)).arg(i).arg(code(actual, i));
         return QString();
+    }
+
+    // The print job's title is read from the log's start without copying the whole log.
+    void textStartIsTheTextCut_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("short") << QStringLiteral("粒子序号：0\r\n名称：未命名粒子\r\n");
+        QTest::newRow("cut inside a character") << QStringLiteral("a") + QString(200, QChar(0x7C92)) + QStringLiteral("\r\nb");
+        QTest::newRow("many short lines") << QStringLiteral("X\r\n").repeated(400);
+        QTest::newRow("line separator") << QStringLiteral("前") + QChar::LineSeparator + QStringLiteral("后\r\n");
+    }
+
+    void textStartIsTheTextCut()
+    {
+        QFETCH(QString, text);
+        FrmMain->Lines->SetText(text.toStdString());
+        const std::string whole = FrmMain->Lines->Text();
+        for (const std::size_t max : {std::size_t(0), std::size_t(1), std::size_t(255), std::size_t(100000)}) {
+            const std::string start = FrmMain->Lines->TextStart(max);
+            QVERIFY(whole.compare(0, start.size(), start) == 0);
+            QCOMPARE(start.size(), Utf8Prefix(whole, max));
+        }
     }
 
     // A log longer than the pieces the window saves it in: the bytes are those the core makes of
