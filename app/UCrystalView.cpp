@@ -24,6 +24,19 @@ const QColor EdgeColour(120, 120, 120);
 const QColor TextColour(60, 60, 60);
 const QColor ParticleColour(45, 45, 45);
 const QColor HighlightColour(245, 160, 0);
+// Alternating charges: positive warm, negative cool.
+const QColor PositiveColour(200, 60, 40);
+const QColor NegativeColour(40, 90, 200);
+// Beyond this many particles or arrows they are drawn as plain points and lines in a few
+// batched calls: a frame of 100000 particles must still turn smoothly.
+constexpr std::size_t ManyShapes = 2000;
+
+QColor ParticleFill(const TPictureParticle& p)
+{
+    if (p.Highlighted)
+        return HighlightColour;
+    return p.Charge > 0 ? PositiveColour : p.Charge < 0 ? NegativeColour : ParticleColour;
+}
 constexpr double Padding = 16;
 constexpr double LegendHeight = 44;
 constexpr double DegreesPerPixel = 0.5;
@@ -207,9 +220,12 @@ TCrystalView::TTextPlaces TCrystalView::textPlaces(const TCrystalPicture& pictur
     }
     // A label that would cover a number, a particle or a label already placed moves to the nearest
     // free place (a zero edge puts it among its particles and their numbers).
+    // Only a lattice small enough to be numbered: a large one fills its box with particles anyway,
+    // and checking each place against all of them would take far longer than a frame.
     QList<QRectF> dots;
-    for (const TPictureParticle& p : picture.Particles)
-        dots.append(QRectF(map(p.At) - QPointF(7, 7), QSizeF(14, 14)));
+    if (picture.Particles.size() <= std::size_t(CrystalPicture::MostNumbered))
+        for (const TPictureParticle& p : picture.Particles)
+            dots.append(QRectF(map(p.At) - QPointF(7, 7), QSizeF(14, 14)));
     const auto covers = [&places, &dots](const QRectF& r) {
         for (const TTextPlace& other : places.Numbers + places.Labels)
             if (r.intersects(other.Rect))
@@ -258,11 +274,44 @@ void TCrystalView::paint(QPainter& painter, const QRectF& area) const
     for (const TTextPlace& l : places.Labels)
         DrawHaloText(painter, l.Rect, l.Text);
 
-    for (const TPictureParticle& p : picture.Particles) {
-        const QPointF at = map(p.At);
-        painter.setPen(QPen(p.Highlighted ? HighlightColour.darker(140) : Qt::white, 1.5));
-        painter.setBrush(p.Highlighted ? HighlightColour : ParticleColour);
-        painter.drawEllipse(at, p.Highlighted ? 7.0 : 5.0, p.Highlighted ? 7.0 : 5.0);
+    if (picture.Particles.size() > ManyShapes) {
+        // Small squares set straight into an image of their own: a painter call per particle
+        // would take far longer than a frame.
+        const QRect box = area.toAlignedRect();
+        QImage dots(box.size(), QImage::Format_ARGB32_Premultiplied);
+        dots.fill(Qt::transparent);
+        const int size = picture.Particles.size() > 20000 ? 2 : 3;
+        const QRgb positive = PositiveColour.rgba(), negative = NegativeColour.rgba(),
+                   plain = ParticleColour.rgba(), highlighted = HighlightColour.rgba();
+        uchar* bits = dots.bits();
+        const qsizetype perLine = dots.bytesPerLine();
+        const int width = dots.width(), height = dots.height();
+        for (const TPictureParticle& p : picture.Particles) {
+            const QPointF at = map(p.At) - box.topLeft();
+            const int x0 = static_cast<int>(at.x()) - size / 2, y0 = static_cast<int>(at.y()) - size / 2;
+            const QRgb colour = p.Highlighted ? highlighted : p.Charge > 0 ? positive : p.Charge < 0 ? negative : plain;
+            for (int y = std::max(y0, 0); y < std::min(y0 + size, height); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(bits + y * perLine);
+                for (int x = std::max(x0, 0); x < std::min(x0 + size, width); ++x)
+                    line[x] = colour;
+            }
+        }
+        painter.drawImage(box.topLeft(), dots);
+        for (const TPictureParticle& p : picture.Particles)
+            if (p.Highlighted) {
+                painter.setPen(QPen(HighlightColour.darker(140), 1.5));
+                painter.setBrush(HighlightColour);
+                painter.drawEllipse(map(p.At), 5.0, 5.0);
+            }
+    } else {
+        // Few enough to be told apart: smaller as there are more of them.
+        const double radius = picture.Particles.size() > 64 ? 3.5 : 5.0;
+        for (const TPictureParticle& p : picture.Particles) {
+            const QPointF at = map(p.At);
+            painter.setPen(QPen(p.Highlighted ? HighlightColour.darker(140) : Qt::white, 1.5));
+            painter.setBrush(ParticleFill(p));
+            painter.drawEllipse(at, p.Highlighted ? radius + 2 : radius, p.Highlighted ? radius + 2 : radius);
+        }
     }
     for (const TTextPlace& n : places.Numbers)
         DrawHaloText(painter, n.Rect, n.Text);

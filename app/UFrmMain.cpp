@@ -3,6 +3,7 @@
 #include "app/UAboutBox.h"
 #include "app/UCrystalView.h"
 #include "app/UKalvoria.h"
+#include "dialogs/UFrmLatticeShape.h"
 #include "dialogs/UFrmSetItem.h"
 #include "dialogs/UFrmSetupCrystal.h"
 #include "dialogs/USet2CellIndex.h"
@@ -133,6 +134,12 @@ void TFrmMain::createMenus()
             &TFrmMain::MnuToTalAllFgClick);
     addItem(MnuRun, "MnuShowAllTempFg", QStringLiteral("显示当前的引力计算的各分量(&4)"), none,
             &TFrmMain::MnuShowAllTempFgClick);
+    MnuRun->addSeparator()->setObjectName(QStringLiteral("N5"));
+    addItem(MnuRun, "MnuCalcCellEnergy", QStringLiteral("计算指定元胞的势能(&E)"), none,
+            &TFrmMain::MnuCalcCellEnergyClick);
+    addItem(MnuRun, "MnuCalcTotalEnergy", QStringLiteral("计算晶体的总势能(Total &U)"), none,
+            &TFrmMain::MnuCalcTotalEnergyClick);
+    addItem(MnuRun, "MnuCalcMadelung", QStringLiteral("计算马德隆常数(&M)"), none, &TFrmMain::MnuCalcMadelungClick);
 
     MnuSetup = bar->addMenu(QStringLiteral("设置&Setup"));
     MnuSetup->setObjectName(QStringLiteral("MnuSetup"));
@@ -143,6 +150,9 @@ void TFrmMain::createMenus()
                            &TFrmMain::MnuAutoClearClick);
     MnuAutoClear->setCheckable(true);
     MnuAutoClear->setChecked(false);
+    MnuSetup->addSeparator()->setObjectName(QStringLiteral("N6"));
+    addItem(MnuSetup, "MnuLatticeShape", QStringLiteral("设置晶格类型与规模&Lattice"), none,
+            &TFrmMain::MnuLatticeShapeClick);
 
     MnuHelp = bar->addMenu(QStringLiteral("帮助&Help"));
     MnuHelp->setObjectName(QStringLiteral("MnuHelp"));
@@ -249,6 +259,12 @@ void TFrmMain::withContext(const std::function<void(TCommandContext&)>& command)
     TCommandContext context{Setup,          CrystalCell,        Nodes,        Epsr,    *Lines,
                             *InputBoxService, *MessageBoxService, setupCrystal, setItem, set2CellIndex,
                             CrystalView,      &progress};
+    std::optional<TQtForm> latticeShape;
+    context.LatticeShape = &LatticeShape;
+    if (FrmLatticeShape) {
+        latticeShape.emplace(FrmLatticeShape);
+        context.FrmLatticeShape = &*latticeShape;
+    }
     command(context);
 }
 
@@ -351,6 +367,10 @@ void TFrmMain::MnuTotalFgClick() { runCommand(Commands::TotalFg); }
 void TFrmMain::MnuToTalAllFgClick() { runCommand(Commands::ToTalAllFg, true); }
 void TFrmMain::MnuShowAllTempFgClick() { runCommand(Commands::ShowAllTempFg, true); }
 void TFrmMain::MnuCountClick() { runCommand(Commands::Count); }
+void TFrmMain::MnuLatticeShapeClick() { runCommand(Commands::SetupLatticeShape); }
+void TFrmMain::MnuCalcCellEnergyClick() { runCommand(Commands::CalcCellEnergy); }
+void TFrmMain::MnuCalcTotalEnergyClick() { runCommand(Commands::CalcTotalEnergy, true); }
+void TFrmMain::MnuCalcMadelungClick() { runCommand(Commands::CalcMadelung); }
 
 void TFrmMain::MnuSetupClick()
 {

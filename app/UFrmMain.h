@@ -35,6 +35,8 @@ public:
     TUnitCell CrystalCell;
     TCrystalNodes Nodes;
     double Epsr = 1.0;
+    // The shape the lattice command builds (beside CrystalCell); the eight corners by default.
+    TLatticeShape LatticeShape;
 
     QPlainTextEdit* ResultEdit = nullptr;
     std::unique_ptr<TEditLines> Lines; // ResultEdit.Lines
@@ -77,8 +79,12 @@ public slots:
     void MnuTotalFgClick();
     void MnuToTalAllFgClick();
     void MnuShowAllTempFgClick();
+    void MnuCalcCellEnergyClick();
+    void MnuCalcTotalEnergyClick();
+    void MnuCalcMadelungClick();
     void MnuSetupClick();
     void MnuCountClick();
+    void MnuLatticeShapeClick();
     void MnuAutoClearClick();
     void MnuContentClick();
     void MnuAboutClick();

@@ -2,6 +2,7 @@
 
 #include "app/UAboutBox.h"
 #include "app/UFrmMain.h"
+#include "dialogs/UFrmLatticeShape.h"
 #include "dialogs/UFrmSetItem.h"
 #include "dialogs/UFrmSetupCrystal.h"
 #include "dialogs/USet2CellIndex.h"
@@ -84,6 +85,7 @@ void CreateForms()
     FrmSetupCrystal = new TFrmSetupCrystal(FrmMain);
     FrmSetItem = new TFrmSetItem(FrmMain);
     FrmSet2CellIndex = new TFrmSet2CellIndex(FrmMain);
+    FrmLatticeShape = new TFrmLatticeShape(FrmMain);
 }
 
 void DestroyForms()
@@ -95,4 +97,5 @@ void DestroyForms()
     FrmSetupCrystal = nullptr;
     FrmSetItem = nullptr;
     FrmSet2CellIndex = nullptr;
+    FrmLatticeShape = nullptr;
 }

@@ -1,17 +1,23 @@
 // The log's figures on the real editor (offscreen), each beside its floor.
-// Usage: kalvoria-gui-bench append|memory-ours|memory-floor|save|open|listing
+// Usage: kalvoria-gui-bench append|memory-ours|memory-floor|save|open|listing|frame
 // Prints "RESULT name ours floor unit" lines (memory modes print one side each).
+#include "app/UCrystalView.h"
 #include "commands/UCommands.h"
 #include "qt/UQtResultLines.h"
 #include "text/URecordFile.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <random>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <unistd.h>
@@ -158,8 +164,58 @@ int main(int argc, char** argv)
         const double ours = TimeMs(3, [&] { edit.clear(); }, [&] { Commands::ShowSepFq(c); });
         const double floor = TimeMs(3, [&] { edit.clear(); }, [&] { edit.setPlainText(same); });
         Result("listing_100000_entries", ours, floor, "ms");
+    } else if (mode == "frame") {
+        // The crystal view turned by a drag with 97336 particles of alternating charge, each
+        // with the arrow of its total: the median of 21 frames, against the 16 ms of 60 frames a second.
+        TCrystalNodes nodes;
+        TLatticeShape shape;
+        shape.NA = shape.NB = shape.NC = 45;
+        shape.Charges = TChargePattern::Alternating;
+        nodes.BuildLattice(TUnitCell(), shape);
+        TCrystalView view;
+        view.resize(600, 600);
+        view.ShowCell(CellBoxOf(nodes, TUnitCell()));
+        TComputedForces forces;
+        forces.Scope = TForceScope::AllTotals;
+        std::mt19937 random(15);
+        std::normal_distribution<double> component(0, 1);
+        for (std::int32_t i = 0; i < nodes.CellCount; ++i) {
+            T3DNum f;
+            f.Set(component(random), component(random), component(random));
+            forces.OnEach.push_back(f);
+        }
+        view.ForcesComputed(forces);
+        view.ShowCell(CellBoxOf(nodes, TUnitCell()));
+        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        std::vector<double> frames;
+        QPointF at(300, 300);
+        const auto mouse = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, view.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(&view, &event);
+        };
+        mouse(QEvent::MouseButtonPress, Qt::LeftButton);
+        for (int n = 0; n < 21; ++n) {
+            at += QPointF(7, 2);
+            mouse(QEvent::MouseMove, Qt::LeftButton);
+            QElapsedTimer timer;
+            timer.start();
+            QPainter painter(&image);
+            view.render(&painter);
+            painter.end();
+            frames.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        mouse(QEvent::MouseButtonRelease, Qt::NoButton);
+        if (std::getenv("KALVORIA_FRAME_PARTS")) {
+            QElapsedTimer timer;
+            timer.start();
+            for (int n = 0; n < 5; ++n)
+                view.Picture();
+            std::fprintf(stderr, "picture alone %.3f ms\n", timer.nsecsElapsed() / 5e6);
+        }
+        std::sort(frames.begin(), frames.end());
+        Result("crystal_view_frame_97336_particles", frames[frames.size() / 2], 16, "ms");
     } else {
-        std::fprintf(stderr, "usage: %s append|memory-ours|memory-floor|save|open|listing\n", argv[0]);
+        std::fprintf(stderr, "usage: %s append|memory-ours|memory-floor|save|open|listing|frame\n", argv[0]);
         return 2;
     }
     return 0;

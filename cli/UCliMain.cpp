@@ -40,6 +40,7 @@ struct TSession : TScriptedSession {
         FrmSetupCrystal.Answers.clear();
         FrmSetItem.Answers.clear();
         FrmSet2CellIndex.Answers.clear();
+        FrmLatticeShape.Answers.clear();
     }
 };
 
@@ -52,6 +53,28 @@ void Accept(TScriptedForm& form, std::initializer_list<const char*> edits, const
     for (const char* edit : edits)
         answer.Typed.emplace_back(edit, texts.at(i++));
     form.Answers.push_back(std::move(answer));
+}
+
+// The words of the command line for the lattice-shape form's choices; any other text goes to the
+// form as it is (its own texts work too) and is refused there.
+std::string KindChoice(const std::string& word)
+{
+    if (word == "simple")
+        return KindText(TLatticeKind::Simple);
+    if (word == "body")
+        return KindText(TLatticeKind::BodyCentred);
+    if (word == "face")
+        return KindText(TLatticeKind::FaceCentred);
+    return word;
+}
+
+std::string ChargesChoice(const std::string& word)
+{
+    if (word == "same")
+        return ChargesText(TChargePattern::Same);
+    if (word == "alternating")
+        return ChargesText(TChargePattern::Alternating);
+    return word;
 }
 
 void Answer(TScriptedInputBox& box, const std::string& text)
@@ -74,7 +97,15 @@ const TCliCommand CommandTable[] = {
          Accept(s.FrmSetupCrystal, {"EditName", "EditA", "EditB", "EditC", "EditM", "EditQ"}, a);
          Commands::Count(s.Context);
      }},
-    {"lattice", "", "build the eight corner particles from the template and list them", "lattice",
+    {"lattice-shape", "NA NB NC KIND CHARGES",
+     "the lattice shape: cells along a b c, simple|body|face, same|alternating",
+     "lattice-shape 2 2 2 simple alternating",
+     [](TSession& s, const TArgs& a) {
+         Accept(s.FrmLatticeShape, {"EditNA", "EditNB", "EditNC", "ComboKind", "ComboCharges"},
+                {a.at(0), a.at(1), a.at(2), KindChoice(a.at(3)), ChargesChoice(a.at(4))});
+         Commands::SetupLatticeShape(s.Context);
+     }},
+    {"lattice", "", "build the lattice from the template and the shape and list it", "lattice",
      [](TSession& s, const TArgs&) { Commands::CalcSingleCrystalPosition(s.Context); }},
     {"probe", "X Y Z M Q EPSR", "forces between the template and a free particle at (X, Y, Z)",
      "probe 2E-8 0 0 1E-8 1E-8 1",
@@ -120,6 +151,15 @@ const TCliCommand CommandTable[] = {
      [](TSession& s, const TArgs&) { Commands::ShowSepFq(s.Context); }},
     {"list-fg", "", "list the gravity scratch array", "list-fg",
      [](TSession& s, const TArgs&) { Commands::ShowAllTempFg(s.Context); }},
+    {"energy", "I", "potential energies of particle I (electric U, gravity Ug)", "energy 13",
+     [](TSession& s, const TArgs& a) {
+         Answer(s.InputBox, a.at(0));
+         Commands::CalcCellEnergy(s.Context);
+     }},
+    {"total-energy", "", "potential energies of the whole crystal, each pair once", "total-energy",
+     [](TSession& s, const TArgs&) { Commands::CalcTotalEnergy(s.Context); }},
+    {"madelung", "", "Madelung constant of an alternating lattice, finite and infinite",
+     "madelung", [](TSession& s, const TArgs&) { Commands::CalcMadelung(s.Context); }},
     {"new", "", "clear the log", "new", [](TSession& s, const TArgs&) { Commands::New(s.Context); }},
     {"save", "FILE", "write the log as a record file (GB18030, CR LF)", "save run.txt",
      [](TSession& s, const TArgs& a) { Commands::Save(s.Context, a.at(0)); }},
@@ -155,7 +195,7 @@ bool IsOption(const std::string& arg)
 {
     const std::string option = arg.substr(0, arg.find('='));
     if (option == "-h" || option == "--help" || option == "--version" || option == "--autoclear" ||
-        option == "--encoding")
+        option == "--encoding" || option == "--cells" || option == "--kind" || option == "--charges")
         return true;
     return std::any_of(std::begin(TemplateOptions), std::end(TemplateOptions),
                        [&](const TTemplateOption& t) { return option == t.Option; });
@@ -170,6 +210,11 @@ void PrintHelp(std::ostream& out)
            "  --name TEXT          template particle name\n"
            "  --a X  --b X  --c X  template cell edges in m (default 1E-8)\n"
            "  --m X  --q X         template particle mass in kg and charge in C (default 1E-8)\n"
+           "  --cells NA NB NC     cells of the lattice along a, b and c (default 1 1 1)\n"
+           "  --kind KIND          simple (default), body (body-centred) or face (face-centred)\n"
+           "  --charges CHARGES    same (default) or alternating (rock salt; caesium chloride with\n"
+           "                       body); --cells, --kind and --charges go through the lattice-shape\n"
+           "                       form, so a refused shape ends the run with status 1\n"
            "  --autoclear          clear the log before each report, as the program does with\n"
            "                       AutoClear on (default: off, every report is kept)\n"
            "  --encoding ENC       utf-8 (default) or gb18030 (the bytes a saved record file holds)\n"
@@ -187,7 +232,9 @@ void PrintHelp(std::ostream& out)
     out << "\nExit status: 0 done; 1 a conversion error, a refused input or a file error (message on\n"
            "standard error, no further command run, the log so far still written); 2 bad usage.\n\n"
            "Example:\n"
-           "  kalvoria-cli --a 2E-10 --b 2E-10 --c 2E-10 lattice size-fq 8 total-fq 0 pair-fq 0 7 1\n";
+           "  kalvoria-cli --a 2E-10 --b 2E-10 --c 2E-10 lattice size-fq 8 total-fq 0 pair-fq 0 7 1\n"
+           "  kalvoria-cli --a 2.82E-10 --b 2.82E-10 --c 2.82E-10 --q 1.6E-19 --cells 2 2 2 \\\n"
+           "      --charges alternating lattice energy 13 total-energy madelung\n";
 }
 
 int UsageError(std::ostream& err, const std::string& message)
@@ -214,6 +261,7 @@ struct TOptions {
     bool AutoClear = false;
     bool Gb18030 = false;
     std::vector<std::pair<std::string, std::string>> TemplateTyped;
+    std::vector<std::pair<std::string, std::string>> ShapeTyped;
     std::optional<int> Exit;
 };
 
@@ -274,6 +322,23 @@ TOptions ReadOptions(const TArgs& args, std::size_t& next, std::ostream& out, st
                 return usage("unknown encoding '" + value + "' (utf-8 or gb18030)");
             continue;
         }
+        if (option == "--cells") {
+            if (hasValue || i + 3 >= args.size())
+                return usage("option '--cells' needs three values: --cells NA NB NC");
+            o.ShapeTyped.emplace_back("EditNA", args[++i]);
+            o.ShapeTyped.emplace_back("EditNB", args[++i]);
+            o.ShapeTyped.emplace_back("EditNC", args[++i]);
+            continue;
+        }
+        if (option == "--kind" || option == "--charges") {
+            if (!takeValue())
+                return usage("option '" + option + "' needs a value");
+            if (option == "--kind")
+                o.ShapeTyped.emplace_back("ComboKind", KindChoice(value));
+            else
+                o.ShapeTyped.emplace_back("ComboCharges", ChargesChoice(value));
+            continue;
+        }
         const auto templ = std::find_if(std::begin(TemplateOptions), std::end(TemplateOptions),
                                         [&](const TTemplateOption& t) { return option == t.Option; });
         if (templ == std::end(TemplateOptions))
@@ -324,6 +389,17 @@ int RunCommands(TSession& s, const TOptions& o, const std::vector<TInvocation>& 
             s.FrmSetupCrystal.Answers.push_back({mrYes, o.TemplateTyped});
             Commands::Count(s.Context);
             s.DropUnusedAnswers();
+        }
+        if (!o.ShapeTyped.empty()) {
+            // Through the lattice-shape form's command too: a refused shape is reported and ends the run.
+            s.FrmLatticeShape.Answers.push_back({mrYes, o.ShapeTyped});
+            Commands::SetupLatticeShape(s.Context);
+            s.DropUnusedAnswers();
+            if (!s.MessageBox.Shown.empty()) {
+                for (const auto& shown : s.MessageBox.Shown)
+                    err << shown.Text << "\n";
+                return CliFailed;
+            }
         }
         for (const TInvocation& invocation : invocations) {
             const std::size_t shown = s.MessageBox.Shown.size();

@@ -132,7 +132,7 @@ void Count(TCommandContext& c)
 void CalcSingleCrystalPosition(TCommandContext& c)
 {
     ClearIfAuto(c);
-    c.Nodes.BuildCubicLattice(c.CrystalCell);
+    c.Nodes.BuildLattice(c.CrystalCell, c.LatticeShape ? *c.LatticeShape : TLatticeShape());
     c.Log.Add(c.Nodes.CellsText());
 }
 
@@ -208,7 +208,7 @@ void CalcTotalAllFq(TCommandContext& c)
     // A failed computation is reported as such, not as a listing of forces never computed.
     bool computed = false;
     Report(c, [&] {
-        computed = c.Nodes.CalcAllFq() >= 0;
+        computed = c.Nodes.CalcAllFq(c.Progress) >= 0;
         return computed ? c.Nodes.AllFqText() : std::string(FqFailedText);
     });
     if (computed)
@@ -253,7 +253,7 @@ void ToTalAllFg(TCommandContext& c)
 {
     bool computed = false;
     Report(c, [&] {
-        computed = c.Nodes.CalcAllFg() >= 0;
+        computed = c.Nodes.CalcAllFg(c.Progress) >= 0;
         return computed ? c.Nodes.AllFgText() : std::string(FgFailedText);
     });
     if (computed)

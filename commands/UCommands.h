@@ -28,8 +28,12 @@ struct TCommandContext {
     TForm& FrmSet2CellIndex;
     // Last, with a default, so a front end without a picture leaves it out.
     TForceObserver* ForceObserver = nullptr;
-    // Shown the progress of a long listing; none by default.
+    // Shown the progress of a long listing or computation; none by default.
     TProgress* Progress = nullptr;
+    // The lattice shape beside the crystal template and its form; without them the lattice
+    // command builds the eight corners and the shape command does nothing.
+    TLatticeShape* LatticeShape = nullptr;
+    TForm* FrmLatticeShape = nullptr;
 };
 
 // The calculation commands, one per menu item. Each reads its dialog or input
@@ -50,6 +54,11 @@ void ShowSepFq(TCommandContext& c);
 void TotalFg(TCommandContext& c);
 void ToTalAllFg(TCommandContext& c);
 void ShowAllTempFg(TCommandContext& c);
+// The lattice's shape, the potential energies and the Madelung constant.
+void SetupLatticeShape(TCommandContext& c);
+void CalcCellEnergy(TCommandContext& c);
+void CalcTotalEnergy(TCommandContext& c);
+void CalcMadelung(TCommandContext& c);
 
 // The record-file commands after their file dialogs.
 void New(TCommandContext& c);
@@ -64,3 +73,12 @@ void ShowProbeParams(double x, double y, double z, double m, double q, TLines* l
 
 extern const char* const SizeTooSmallText;
 extern const char* const SizeTooLargeText;
+
+// The lattice-shape form's refusals and its choices, as the form shows them.
+extern const char* const CellsNotPositiveText;
+extern const char* const TooManyParticlesText;
+extern const char* const AlternatingFaceCentredText;
+extern const char* const NoMadelungText;
+extern const char* const EnergyIndexOutsideText;
+const char* KindText(TLatticeKind kind);
+const char* ChargesText(TChargePattern charges);

@@ -15,8 +15,11 @@ struct TScriptedSession {
     TScriptedForm FrmSetupCrystal;
     TScriptedForm FrmSetItem;
     TScriptedForm FrmSet2CellIndex;
+    TLatticeShape LatticeShape;
+    TScriptedForm FrmLatticeShape;
     TCommandContext Context{Setup,    CrystalCell, Nodes,           Epsr,       Log,
-                            InputBox, MessageBox,  FrmSetupCrystal, FrmSetItem, FrmSet2CellIndex};
+                            InputBox, MessageBox,  FrmSetupCrystal, FrmSetItem, FrmSet2CellIndex,
+                            nullptr,  nullptr,     &LatticeShape,   &FrmLatticeShape};
 
     TScriptedSession() = default;
     TScriptedSession(const TScriptedSession&) = delete;

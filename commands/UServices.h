@@ -32,7 +32,8 @@ public:
     virtual int Show(const std::string& text, const std::string& caption, int style) = 0;
 };
 
-// A dialog form seen through the names of its edits.
+// A dialog form seen through the names of its edits; a choice among items (a combo box) reads
+// and is set by the text of its item.
 class TForm {
 public:
     virtual ~TForm() = default;

@@ -65,6 +65,22 @@ bool SmallArrays(const std::vector<std::string>& args)
     return true;
 }
 
+// A lattice of up to 100000 particles takes its all-particle totals minutes (N² pairs); the
+// benchmarks measure those, and here a few hundred particles reach every road.
+bool SmallLattices(const std::vector<std::string>& args)
+{
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--cells" && args[i] != "lattice-shape")
+            continue;
+        for (std::size_t k = i + 1; k <= i + 3 && k < args.size(); ++k) {
+            std::int32_t n = 0;
+            if (TryStrToInt(args[k], n) && n > 6)
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -80,7 +96,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::vector<std::string> args = SplitArgs(data, size);
-    if (!StaysInScratchDir(args) || !SmallArrays(args))
+    if (!StaysInScratchDir(args) || !SmallArrays(args) || !SmallLattices(args))
         return -1;
     TNullBuffer discard;
     std::ostream out(&discard), err(&discard);

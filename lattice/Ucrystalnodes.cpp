@@ -1,5 +1,6 @@
 #include "lattice/Ucrystalnodes.h"
 
+#include "lattice/UAllTotals.h"
 #include "lattice/UProgress.h"
 #include "text/UNumText.h"
 
@@ -59,6 +60,7 @@ TCrystalNodes::~TCrystalNodes()
 std::int32_t TCrystalNodes::BuildCubicLattice(TUnitCell templ)
 {
     CellCount = 8;
+    Shape = TLatticeShape();
     Cells.reset();
     try {
         Cells.reset(new TUnitCell[static_cast<std::size_t>(CellCount)]);
@@ -81,6 +83,8 @@ std::string TCrystalNodes::CellsText() const
     for (std::int32_t n = 0; n < CellCount; ++n) {
         text += "粒子序号：" + IntToStr(n) + "\r\n";
         text += UnitCellText(Cells[n]);
+        if (Shape.Charges == TChargePattern::Alternating)
+            text += "电量q(C):" + FloatToStr(Cells[n].Q) + "\r\n";
     }
     return text;
 }
@@ -89,6 +93,7 @@ void TCrystalNodes::FreeCells()
 {
     Cells.reset();
     CellCount = 0;
+    Shape = TLatticeShape();
 }
 
 void TCrystalNodes::FreeFqTemp()
@@ -270,6 +275,13 @@ std::string EntriesText(const T3DValueNum* entries, std::int32_t count, const ch
     return text;
 }
 
+TRowProgress RowProgress(TProgress* progress)
+{
+    if (!progress)
+        return nullptr;
+    return [progress](long long done, long long total) { progress->Step(done, total); };
+}
+
 std::string IndexHeading(std::int32_t index)
 {
     return "\r\n当前计算元胞序号:" + IntToStr(index) + "\r\n";
@@ -397,30 +409,27 @@ std::int32_t TCrystalNodes::InitFgAll(std::int32_t count)
     return count;
 }
 
-std::int32_t TCrystalNodes::CalcAllFq()
+std::int32_t TCrystalNodes::CalcAllFq(TProgress* progress)
 {
     if (InitFqAll(CellCount) < 0)
         return LatticeStatus::Failed;
-    for (std::int32_t i = 0; i < CellCount; ++i) {
-        // Unlike gravity, an empty fill fails too (CalcCellFq never gives 0 on success).
-        if (CalcCellFq(i) <= 0)
-            return LatticeStatus::Failed;
-        FqAll[i] = SumFqTemp(CellCount);
-    }
+    // Every particle meets the same checks: the last one stands for all and leaves its parts in
+    // the scratch array, as the totals always have. Unlike gravity, an empty fill fails too
+    // (CalcCellFq never gives 0 on success).
+    if (CalcCellFq(CellCount - 1) <= 0)
+        return LatticeStatus::Failed;
+    SumAllFq(*this, FqAll.get(), RowProgress(progress));
     return CellCount;
 }
 
-std::int32_t TCrystalNodes::CalcAllFg()
+std::int32_t TCrystalNodes::CalcAllFg(TProgress* progress)
 {
     if (InitFgAll(CellCount) < 0)
         return LatticeStatus::Failed;
-    for (std::int32_t i = 0; i < CellCount; ++i) {
-        const std::int32_t filled = CalcCellFg(i);
-        if (filled < 0)
-            return LatticeStatus::Failed;
-        // The per-particle total, as the per-particle command reports it.
-        FgAll[i] = SumFgTemp(filled);
-    }
+    if (CellCount > 0 && CalcCellFg(CellCount - 1) < 0)
+        return LatticeStatus::Failed;
+    // The per-particle total, as the per-particle command reports it.
+    SumAllFg(*this, FgAll.get(), RowProgress(progress));
     return CellCount;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lattice/ULatticeShape.h"
 #include "model/U3dvaluenum.h"
 #include "model/Uunitcell.h"
 
@@ -59,6 +60,8 @@ public:
     std::unique_ptr<T3DValueNum[]> FqTemp;
     std::unique_ptr<T3DValueNum[]> FqAll;
     std::unique_ptr<T3DValueNum[]> FgAll;
+    // The shape the particles were built with (the eight corners: the default shape).
+    TLatticeShape Shape;
 
     TCrystalNodes() = default;
     ~TCrystalNodes();
@@ -66,6 +69,9 @@ public:
     TCrystalNodes& operator=(const TCrystalNodes&) = delete;
 
     std::int32_t BuildCubicLattice(TUnitCell templ);
+    // The particles of shape made from templ: 0, -1 when memory runs out (the old lattice
+    // stays), -2 for a shape that CheckShape refuses (nothing changes).
+    std::int32_t BuildLattice(TUnitCell templ, const TLatticeShape& shape);
     std::string CellsText() const;
 
     void FreeCells();
@@ -98,8 +104,9 @@ public:
 
     std::int32_t InitFqAll(std::int32_t count);
     std::int32_t InitFgAll(std::int32_t count);
-    std::int32_t CalcAllFq();
-    std::int32_t CalcAllFg();
+    // Spread over the machine's cores; progress, when given, is told how many particles are done.
+    std::int32_t CalcAllFq(TProgress* progress = nullptr);
+    std::int32_t CalcAllFg(TProgress* progress = nullptr);
     std::string AllFqText() const;
     std::string AllFgText() const;
 };

@@ -42,17 +42,25 @@ class TDrawnBox {
 public:
     explicit TDrawnBox(const TCellBox& box)
     {
+        // The whole lattice: each edge as many times as there are cells along it.
+        const double a = box.A * box.NA, b = box.B * box.NB, c = box.C * box.NC;
         double longest = 0;
-        for (double e : {box.A, box.B, box.C})
+        for (double e : {a, b, c})
             if (std::isfinite(e))
                 longest = std::max(longest, std::fabs(e));
-        FEdge = Vec(DrawnEdge(box.A, longest), DrawnEdge(box.B, longest), DrawnEdge(box.C, longest));
+        FEdge = Vec(DrawnEdge(a, longest), DrawnEdge(b, longest), DrawnEdge(c, longest));
     }
 
     T3DNum Corner(std::int32_t n) const
     {
         const auto at = [](bool far, double edge) { return (far ? 0.5 : -0.5) * edge; };
         return Vec(at(n & 4, FEdge.X), at(n & 2, FEdge.Y), at(n & 1, FEdge.Z));
+    }
+
+    // A particle at the parts u, v, w of the edges; the corners come out as Corner gives them.
+    T3DNum Site(const TBoxSite& s) const
+    {
+        return Vec((s.U - 0.5) * FEdge.X, (s.V - 0.5) * FEdge.Y, (s.W - 0.5) * FEdge.Z);
     }
 
 private:
@@ -66,6 +74,35 @@ struct TAxis {
 };
 const TAxis Axes[] = {{4, "a", &TCellBox::A}, {2, "b", &TCellBox::B}, {1, "c", &TCellBox::C}};
 
+// Project and Depth with the angles' sines and cosines worked out once, for pictures of many particles.
+class TProjection {
+public:
+    explicit TProjection(const TViewAngles& view)
+        : FSinT(std::sin(view.Turn * DegToRad)), FCosT(std::cos(view.Turn * DegToRad)),
+          FSinE(std::sin(view.Tilt * DegToRad)), FCosE(std::cos(view.Tilt * DegToRad))
+    {
+    }
+    TPoint2 Point(const T3DNum& v) const
+    {
+        const double away = v.X * FSinT + v.Y * FCosT;
+        return {v.X * FCosT - v.Y * FSinT, v.Z * FCosE + away * FSinE};
+    }
+    double Depth(const T3DNum& v) const
+    {
+        const double away = v.X * FSinT + v.Y * FCosT;
+        return away * FCosE - v.Z * FSinE;
+    }
+
+private:
+    double FSinT, FCosT, FSinE, FCosE;
+};
+
+// The length of a vector of ordinary size, as T3DNum::Length gives it there.
+double Norm3(const T3DNum& v)
+{
+    return std::sqrt(v.X * v.X + v.Y * v.Y + v.Z * v.Z);
+}
+
 TPoint2 Mid(const TPoint2& p, const TPoint2& q)
 {
     return {(p.X + q.X) / 2, (p.Y + q.Y) / 2};
@@ -77,7 +114,8 @@ double Norm(const TPoint2& p)
 }
 
 // Of the four edges along one axis, the one farthest out of the picture, the nearer one on a tie.
-TPictureLabel EdgeLabel(const TDrawnBox& drawn, const TAxis& axis, double length, const TViewAngles& view)
+TPictureLabel EdgeLabel(const TDrawnBox& drawn, const TAxis& axis, double length, std::int32_t cells,
+                        const TViewAngles& view)
 {
     TPictureLabel label;
     double bestDistance = -1, bestDepth = 0;
@@ -96,6 +134,9 @@ TPictureLabel EdgeLabel(const TDrawnBox& drawn, const TAxis& axis, double length
     }
     label.Away = bestDistance > 1e-9 ? TPoint2{label.At.X / bestDistance, label.At.Y / bestDistance} : TPoint2{0, -1};
     label.Text = std::string(axis.Name) + " = " + FloatToStr(length) + " m";
+    // The box of many cells: the cell's edge times the cells along it.
+    if (cells > 1)
+        label.Text += " × " + IntToStr(cells);
     return label;
 }
 
@@ -106,9 +147,10 @@ struct TForceOn {
 };
 
 // The vectors to draw, in drawing order: contributions before the total they make up.
-std::vector<TForceOn> ForcesShown(const TComputedForces& f, bool& infinite)
+// Into shown, whose room is kept from one picture to the next: turning the view draws a picture per frame.
+void ForcesShown(const TComputedForces& f, std::int32_t particles, bool& infinite, std::vector<TForceOn>& shown)
 {
-    std::vector<TForceOn> shown;
+    shown.clear();
     switch (f.Scope) {
     case TForceScope::Pair:
         shown.push_back({f.Index1, f.Net, true});
@@ -125,8 +167,8 @@ std::vector<TForceOn> ForcesShown(const TComputedForces& f, bool& infinite)
     }
     // A particle outside the box has no place; a vector with a NaN has no direction.
     shown.erase(std::remove_if(shown.begin(), shown.end(),
-                               [](const TForceOn& s) {
-                                   return s.Particle < 0 || s.Particle >= CornerCount || std::isnan(s.Force.X)
+                               [particles](const TForceOn& s) {
+                                   return s.Particle < 0 || s.Particle >= particles || std::isnan(s.Force.X)
                                           || std::isnan(s.Force.Y) || std::isnan(s.Force.Z);
                                }),
                 shown.end());
@@ -141,35 +183,62 @@ std::vector<TForceOn> ForcesShown(const TComputedForces& f, bool& infinite)
     shown.erase(std::remove_if(shown.begin(), shown.end(),
                                [](const TForceOn& s) { return s.Force.X == 0 && s.Force.Y == 0 && s.Force.Z == 0; }),
                 shown.end());
-    return shown;
 }
 
-void AddArrows(TCrystalPicture& picture, const TDrawnBox& drawn, const TComputedForces& forces,
+void AddArrows(TCrystalPicture& picture, const TDrawnBox& drawn, const TCellBox& box, const TComputedForces& forces,
                const TViewAngles& view)
 {
     bool infinite = false;
-    const std::vector<TForceOn> shown = ForcesShown(forces, infinite);
+    static thread_local std::vector<TForceOn> shown;
+    static thread_local std::vector<T3DNum> unit;
+    static thread_local std::vector<double> lengths, order;
+    static thread_local std::vector<bool> keep;
+    ForcesShown(forces, static_cast<std::int32_t>(box.Sites.size()), infinite, shown);
     // Divided by the largest component first: the magnitudes of huge or tiny forces neither overflow nor underflow.
     double largestComponent = 0;
     for (const TForceOn& s : shown)
         largestComponent = std::max({largestComponent, std::fabs(s.Force.X), std::fabs(s.Force.Y), std::fabs(s.Force.Z)});
     if (shown.empty())
         return;
-    std::vector<T3DNum> unit;
+    unit.clear();
     double largest = 0;
     for (const TForceOn& s : shown) {
         unit.push_back(Vec(s.Force.X / largestComponent, s.Force.Y / largestComponent, s.Force.Z / largestComponent));
-        largest = std::max(largest, unit.back().Length());
+        // Parts of the largest component: neither overflows nor vanishes.
+        largest = std::max(largest, Norm3(unit.back()));
     }
+    // Of many arrows only the longest, still in their drawing order.
+    keep.assign(shown.size(), true);
+    if (shown.size() > CrystalPicture::MostArrows) {
+        lengths.clear();
+        for (const T3DNum& u : unit)
+            lengths.push_back(Norm3(u));
+        order = lengths;
+        std::nth_element(order.begin(), order.begin() + (CrystalPicture::MostArrows - 1), order.end(),
+                         std::greater<double>());
+        const double shortest = order[CrystalPicture::MostArrows - 1];
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < lengths.size(); ++i)
+            kept += keep[i] = lengths[i] > shortest;
+        for (std::size_t i = 0; i < lengths.size(); ++i)
+            if (lengths[i] == shortest && kept < CrystalPicture::MostArrows) {
+                keep[i] = true;
+                ++kept;
+            }
+    }
+    const TProjection project(view);
+    picture.Arrows.reserve(std::min(shown.size(), CrystalPicture::MostArrows));
     const double scale = CrystalPicture::MaxArrow / largest;
     for (std::size_t i = 0; i < shown.size(); ++i) {
-        const T3DNum from = drawn.Corner(shown[i].Particle);
+        if (!keep[i])
+            continue;
+        const T3DNum from = drawn.Site(box.Sites[static_cast<std::size_t>(shown[i].Particle)]);
         const T3DNum arrow = Vec(unit[i].X * scale, unit[i].Y * scale, unit[i].Z * scale);
         TPictureArrow a;
         a.Particle = shown[i].Particle;
-        a.From = Project(from, view);
-        a.To = Project(Vec(from.X + arrow.X, from.Y + arrow.Y, from.Z + arrow.Z), view);
-        a.Length = arrow.Length();
+        a.From = project.Point(from);
+        a.To = project.Point(Vec(from.X + arrow.X, from.Y + arrow.Y, from.Z + arrow.Z));
+        a.Length = Norm3(arrow);
         a.Family = forces.Family;
         a.Bold = shown[i].Bold;
         picture.Arrows.push_back(a);
@@ -197,6 +266,8 @@ void PlaceNumbers(TCrystalPicture& picture)
     std::vector<TPictureParticle>& all = picture.Particles;
     for (std::size_t i = 0; i < all.size(); ++i) {
         TPictureParticle& p = all[i];
+        if (!p.Numbered)
+            continue;
         const bool nearest = std::none_of(all.begin() + static_cast<std::ptrdiff_t>(i) + 1, all.end(),
                                           [&](const TPictureParticle& q) { return SamePlace(p.At, q.At); });
         if (!nearest)
@@ -260,7 +331,15 @@ double Depth(const T3DNum& v, const TViewAngles& view)
 
 bool operator==(const TCellBox& l, const TCellBox& r)
 {
-    return l.A == r.A && l.B == r.B && l.C == r.C && l.Lattice == r.Lattice && l.M == r.M && l.Q == r.Q;
+    if (!(l.A == r.A && l.B == r.B && l.C == r.C && l.Lattice == r.Lattice && l.M == r.M && l.Q == r.Q
+          && l.NA == r.NA && l.NB == r.NB && l.NC == r.NC && l.Alternating == r.Alternating
+          && l.Sites.size() == r.Sites.size()))
+        return false;
+    for (std::size_t i = 0; i < l.Sites.size(); ++i)
+        if (l.Sites[i].U != r.Sites[i].U || l.Sites[i].V != r.Sites[i].V || l.Sites[i].W != r.Sites[i].W
+            || l.Sites[i].Sign != r.Sites[i].Sign)
+            return false;
+    return true;
 }
 
 bool operator!=(const TCellBox& l, const TCellBox& r)
@@ -270,12 +349,36 @@ bool operator!=(const TCellBox& l, const TCellBox& r)
 
 TCellBox CellBoxOf(const TCrystalNodes& nodes, const TUnitCell& templ)
 {
-    // Every particle of the lattice carries the edges it was built with.
-    if (nodes.Cells && nodes.CellCount == CornerCount) {
-        const TUnitCell& cell = nodes.Cells[0];
-        return {cell.A, cell.B, cell.C, true, cell.M, cell.Q};
+    TCellBox box;
+    if (!nodes.Cells || nodes.CellCount <= 0) {
+        box.A = templ.A;
+        box.B = templ.B;
+        box.C = templ.C;
+        box.M = templ.M;
+        box.Q = templ.Q;
+        return box;
     }
-    return {templ.A, templ.B, templ.C, false, templ.M, templ.Q};
+    // Every particle of the lattice carries the edges it was built with; each stands where its
+    // place in the lattice's numbering puts it, so that rounding in the positions shows nowhere.
+    box.A = nodes.Cells[0].A;
+    box.B = nodes.Cells[0].B;
+    box.C = nodes.Cells[0].C;
+    box.M = nodes.Cells[0].M;
+    box.Q = nodes.Cells[0].Q;
+    box.Lattice = true;
+    const TLatticeShape& shape = nodes.Shape;
+    box.NA = shape.NA;
+    box.NB = shape.NB;
+    box.NC = shape.NC;
+    box.Alternating = shape.Charges == TChargePattern::Alternating;
+    box.Sites.reserve(static_cast<std::size_t>(nodes.CellCount));
+    ForEachSite(shape, [&](std::int32_t index, const TLatticeSite& site) {
+        if (index >= nodes.CellCount)
+            return;
+        box.Sites.push_back({site.HalfI / (2.0 * shape.NA), site.HalfJ / (2.0 * shape.NB),
+                             site.HalfK / (2.0 * shape.NC), std::signbit(nodes.Cells[index].Q) ? -1 : 1});
+    });
+    return box;
 }
 
 std::string ForceFamilyName(TForceFamily family)
@@ -283,8 +386,16 @@ std::string ForceFamilyName(TForceFamily family)
     return family == TForceFamily::Electric ? "电磁力" : "引力";
 }
 
-TCrystalPicture DrawCrystal(const TCellBox& box, const TComputedForces* forces, const TViewAngles& view)
+TCrystalPicture DrawCrystal(const TCellBox& shown, const TComputedForces* forces, const TViewAngles& view)
 {
+    // A lattice box given without its particles has the eight corners of one cell.
+    TCellBox cornersBox;
+    if (shown.Lattice && shown.Sites.empty()) {
+        cornersBox = shown;
+        for (std::int32_t n = 0; n < CornerCount; ++n)
+            cornersBox.Sites.push_back({n & 4 ? 1.0 : 0.0, n & 2 ? 1.0 : 0.0, n & 1 ? 1.0 : 0.0, 1});
+    }
+    const TCellBox& box = shown.Lattice && shown.Sites.empty() ? cornersBox : shown;
     TCrystalPicture picture;
     const TDrawnBox drawn(box);
     for (const TAxis& axis : Axes)
@@ -293,17 +404,26 @@ TCrystalPicture DrawCrystal(const TCellBox& box, const TComputedForces* forces, 
                 picture.Edges.push_back(
                     {Project(drawn.Corner(n), view), Project(drawn.Corner(n | axis.Bit), view), !box.Lattice});
     for (const TAxis& axis : Axes)
-        picture.Labels.push_back(EdgeLabel(drawn, axis, box.*axis.Edge, view));
+        picture.Labels.push_back(EdgeLabel(drawn, axis, box.*axis.Edge,
+                                           axis.Bit == 4 ? box.NA : axis.Bit == 2 ? box.NB : box.NC, view));
 
     if (box.Lattice) {
-        for (std::int32_t n = 0; n < CornerCount; ++n) {
+        const auto count = static_cast<std::int32_t>(box.Sites.size());
+        const bool numbered = count <= CrystalPicture::MostNumbered;
+        picture.Particles.reserve(box.Sites.size());
+        const TProjection project(view);
+        for (std::int32_t n = 0; n < count; ++n) {
             const bool source = forces && forces->Scope == TForceScope::Pair && forces->Index2 == n;
-            picture.Particles.push_back({n, Project(drawn.Corner(n), view), {}, {}, Depth(drawn.Corner(n), view), source});
+            const TBoxSite& site = box.Sites[static_cast<std::size_t>(n)];
+            const T3DNum at = drawn.Site(site);
+            picture.Particles.push_back({n, project.Point(at), {}, {}, project.Depth(at), source, numbered,
+                                         box.Alternating ? site.Sign : 0});
         }
-        std::stable_sort(picture.Particles.begin(), picture.Particles.end(),
-                         [](const TPictureParticle& l, const TPictureParticle& r) { return l.Depth > r.Depth; });
+        if (count <= CrystalPicture::MostSorted)
+            std::stable_sort(picture.Particles.begin(), picture.Particles.end(),
+                             [](const TPictureParticle& l, const TPictureParticle& r) { return l.Depth > r.Depth; });
         if (forces)
-            AddArrows(picture, drawn, *forces, view);
+            AddArrows(picture, drawn, box, *forces, view);
         PlaceNumbers(picture);
     } else {
         picture.Note = "虚线：设置的晶胞，尚未计算晶格位置";

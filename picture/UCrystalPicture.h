@@ -43,8 +43,16 @@ TPoint2 Project(const T3DNum& v, const TViewAngles& view);
 // Distance away from the viewer, for drawing far things first.
 double Depth(const T3DNum& v, const TViewAngles& view);
 
-// The box shown: the lattice's, or the template's while no lattice exists. Forces belong to the
-// lattice they were computed on: its mass and charge count as much as its edges.
+// A particle of the lattice: where it stands in the box, as parts of the box's edges from its
+// first corner (0 to 1), and the sign of its charge.
+struct TBoxSite {
+    double U = 0, V = 0, W = 0;
+    int Sign = 1;
+};
+
+// The box shown: the lattice's (a·NA by b·NB by c·NC, with its particles), or the template's
+// cell while no lattice exists. Forces belong to the lattice they were computed on: its mass
+// and charge count as much as its edges.
 struct TCellBox {
     double A = 0;
     double B = 0;
@@ -52,6 +60,10 @@ struct TCellBox {
     bool Lattice = false;
     double M = 0;
     double Q = 0;
+    std::int32_t NA = 1, NB = 1, NC = 1;
+    // Charges drawn by their sign: the lattice alternates them.
+    bool Alternating = false;
+    std::vector<TBoxSite> Sites;
 };
 bool operator==(const TCellBox& l, const TCellBox& r);
 bool operator!=(const TCellBox& l, const TCellBox& r);
@@ -72,6 +84,10 @@ struct TPictureParticle {
     TPoint2 Away;
     double Depth = 0;
     bool Highlighted = false;
+    // Only a small lattice shows the particles' numbers.
+    bool Numbered = true;
+    // The sign of the charge where charges alternate; 0 where they are all alike.
+    int Charge = 0;
 };
 
 // An edge's name and length; Away points out of the box, where the text goes.
@@ -92,7 +108,7 @@ struct TPictureArrow {
 
 struct TCrystalPicture {
     std::vector<TPictureEdge> Edges;
-    std::vector<TPictureParticle> Particles; // far ones first
+    std::vector<TPictureParticle> Particles; // far ones first (up to MostSorted of them)
     std::vector<TPictureLabel> Labels;
     std::vector<TPictureArrow> Arrows;       // thin ones first
     double Largest = 0;                      // newtons; 0 without arrows
@@ -102,6 +118,15 @@ struct TCrystalPicture {
 };
 
 std::string ForceFamilyName(TForceFamily family);
+
+namespace CrystalPicture {
+// Up to this many particles the picture shows their numbers.
+constexpr std::int32_t MostNumbered = 64;
+// Up to this many particles they are put in depth order; beyond, they are drawn as points.
+constexpr std::int32_t MostSorted = 2000;
+// At most this many arrows, the longest: more would hide the lattice and slow the turning.
+constexpr std::size_t MostArrows = 256;
+} // namespace CrystalPicture
 
 // forces may be null. The particles numbered as the lattice numbers them: corner (i, j, k) is 4i + 2j + k.
 TCrystalPicture DrawCrystal(const TCellBox& box, const TComputedForces* forces, const TViewAngles& view);

@@ -6,6 +6,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -89,11 +90,21 @@ int TQtMessageBox::Show(const std::string& text, const std::string& caption, int
 
 std::string TQtForm::Text(const std::string& edit) const
 {
+    if (auto* choice = FDialog->findChild<QComboBox*>(Q(edit)))
+        return choice->currentText().toStdString();
     return FindEdit(FDialog, edit)->text().toStdString();
 }
 
 void TQtForm::SetText(const std::string& edit, const std::string& text)
 {
+    // A choice is set by the text of one of its items.
+    if (auto* choice = FDialog->findChild<QComboBox*>(Q(edit))) {
+        const int index = choice->findText(Q(text));
+        if (index < 0)
+            throw Exception("No item " + text + " in " + edit);
+        choice->setCurrentIndex(index);
+        return;
+    }
     FindEdit(FDialog, edit)->setText(Q(text));
 }
 

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/xvfb.sh
-bash scripts/setup.sh >/dev/null
+bash scripts/setup.sh bench >/dev/null
 b=build/bench
 work=$(mktemp -d)
 cleanup() { [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"; }
@@ -23,6 +23,19 @@ row() { # figure ours floor unit goal
 ns() { awk -F, -v n="\"$1\"" '$1 == n { print $4 }' "$work/core.csv"; }
 row "number text, one double" "$(ns NumberText_Ours)" "$(ns NumberText_Floor)" ns 1.5
 row "all-particle totals + report, 8 particles" "$(ns AllTotals_Ours)" "$(ns AllTotals_Floor)" ns 3
+# Big lattices: wall time (the totals use every core). LAMMPS's time for the same forces is its
+# whole run less the same run without "run 0" (start-up and building the atoms), medians of 5.
+wall() { awk -F, -v n="\"$1\"" '$1 == n { print $3 }' "$work/core.csv"; }
+"$b/bench-launch" 5 run "lmp -in bench/lammps/coulomb.in -log none -screen none" \
+  setup "lmp -in bench/lammps/coulomb-setup.in -log none -screen none" >"$work/lammps"
+lammps=$(awk '{ for (i = 2; i <= NF; i++) { split($i, kv, "="); if (kv[1] == "wall_ms") w[$1] = kv[2] } }
+  END { print w["run"] - w["setup"] }' "$work/lammps")
+row "all-particle electric totals, 9261 particles (vs LAMMPS coul/cut, run 0)" \
+  "$(wall AllFq9261_Ours/iterations:5/real_time)" "$lammps" ms 1.0
+# Absolute goals: the floor column is the budget.
+row "Ewald constant, rock salt, to 1e-12 (vs 10 ms budget)" "$(ns EwaldRockSalt)" 10 ms 1.0
+row "Ewald constant, caesium chloride (vs 10 ms budget)" "$(ns EwaldCaesiumChloride)" 10 ms 1.0
+row "building a 100,000-particle lattice (vs 50 ms budget)" "$(ns Build100000)" 50 ms 1.0
 
 # The log on the real editor, offscreen.
 gui() { QT_QPA_PLATFORM=offscreen "$b/kalvoria-gui-bench" "$@" 2>/dev/null; }
@@ -37,6 +50,8 @@ read -r _ _ o f _ < <(gui open)
 row "Open of a 50 MB record" "$o" "$f" ms 1.2
 read -r _ _ o f _ < <(gui listing)
 row "listing of a 100,000-entry scratch array" "$o" "$f" ms 1.3
+read -r _ _ o f _ < <(gui frame)
+row "crystal view, a frame turning 97,336 particles with their arrows (vs 16 ms budget)" "$o" "$f" ms 1.0
 
 # Start-up on a real X server: medians of alternating runs.
 start_xvfb "$work"

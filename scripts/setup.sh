@@ -2,6 +2,7 @@
 # Installs what a fresh Debian 12 machine lacks, then configures and builds Kalvoria in build/.
 #   bash scripts/setup.sh        everything the tests need too (the default, what CI uses)
 #   bash scripts/setup.sh run    only what building and running the program needs
+#   bash scripts/setup.sh bench  everything, and LAMMPS for scripts/bench.sh
 # Safe to run again: installs nothing that is already there and rebuilds only what changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,6 +25,10 @@ if [ "$mode" != run ]; then
     desktop-file-utils appstream dpkg-dev  # desktop files and the package
     clang libclang-rt-14-dev  # the fuzz targets: libFuzzer comes with libclang-rt-14-dev
   )
+fi
+# The benchmarks also measure the all-particle totals against LAMMPS computing the same forces.
+if [ "$mode" = bench ]; then
+  packages+=(lammps)
 fi
 missing=()
 for p in "${packages[@]}"; do

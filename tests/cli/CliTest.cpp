@@ -121,6 +121,81 @@ TEST(Cli, GlueOnlyTemplateOptionsActAsTheSetupCommand)
     EXPECT_EQ(RunTool({"--name", "未命名粒子", "lattice"}).Out, RunTool({"lattice"}).Out);
 }
 
+// The shape options are the lattice-shape command before the first command, and its refusals end the run.
+TEST(Cli, ShapeOptionsActAsTheLatticeShapeCommand)
+{
+    const TArgs templ = {"--a", "2.82E-10", "--b", "2.82E-10", "--c", "2.82E-10", "--q", "1.6E-19"};
+    TArgs viaCommand = templ, viaOptions = templ;
+    for (const char* word : {"lattice-shape", "2", "2", "2", "simple", "alternating"})
+        viaCommand.push_back(word);
+    for (const char* word : {"--cells", "2", "2", "2", "--charges=alternating", "--kind", "simple"})
+        viaOptions.push_back(word);
+    for (TArgs* args : {&viaCommand, &viaOptions})
+        for (const char* word : {"lattice", "energy", "13", "total-energy", "madelung"})
+            args->push_back(word);
+    const TRun run = RunTool(viaOptions);
+    EXPECT_EQ(run.Status, CliOk) << run.Err;
+    EXPECT_EQ(run.Out, RunTool(viaCommand).Out);
+
+    // The same session through the commands themselves.
+    TDirect d;
+    TDirect::Yes(d.FrmSetupCrystal, {{"EditA", "2.82E-10"}, {"EditB", "2.82E-10"}, {"EditC", "2.82E-10"},
+                                     {"EditQ", "1.6E-19"}});
+    Commands::Count(d.Context);
+    TDirect::Yes(d.FrmLatticeShape, {{"EditNA", "2"}, {"EditNB", "2"}, {"EditNC", "2"},
+                                     {"ComboKind", "简单晶格"}, {"ComboCharges", "正负交替电荷"}});
+    Commands::SetupLatticeShape(d.Context);
+    d.Setup.AutoClear = false;
+    Commands::CalcSingleCrystalPosition(d.Context);
+    d.Type("13");
+    Commands::CalcCellEnergy(d.Context);
+    Commands::CalcTotalEnergy(d.Context);
+    Commands::CalcMadelung(d.Context);
+    EXPECT_EQ(run.Out, d.Log.Text());
+    EXPECT_NE(run.Out.find("\r\n无限晶体的马德隆常数(Ewald):1.74756459463318\r\n"), std::string::npos);
+    std::size_t charges = 0;
+    for (std::size_t at = run.Out.find("电量q(C):"); at != std::string::npos; at = run.Out.find("电量q(C):", at + 1))
+        ++charges;
+    EXPECT_EQ(charges, 27u);
+
+    // Shape options left out keep the defaults: the eight corners as always.
+    EXPECT_EQ(RunTool({"--cells", "1", "1", "1", "--kind", "simple", "--charges", "same", "lattice"}).Out,
+              RunTool({"lattice"}).Out);
+}
+
+struct TShapeRefusal {
+    const char* What;
+    TArgs Args;
+    int Status;
+    std::string Err;
+};
+
+TEST(Cli, ShapeRefusalsEndTheRun)
+{
+    const std::vector<TShapeRefusal> cases = {
+        {"zero cells", {"--cells", "0", "1", "1", "lattice"}, CliFailed, "晶胞数目必须是正整数，请重新输入！\n"},
+        {"too many", {"--cells", "46", "46", "46", "lattice"}, CliFailed, "晶格粒子数不能超过100000，请重新输入！\n"},
+        {"face alternating", {"--kind", "face", "--charges", "alternating", "lattice"}, CliFailed,
+         "面心晶格不能使用正负交替电荷，请重新选择！\n"},
+        {"command refused", {"lattice-shape", "1", "1", "-2", "body", "same", "lattice"}, CliFailed,
+         "晶胞数目必须是正整数，请重新输入！\n"},
+        {"not an integer", {"--cells", "2", "x", "2", "lattice"}, CliFailed, "'x' is not a valid integer value\n"},
+        {"unknown kind", {"lattice-shape", "1", "1", "1", "cube", "same"}, CliFailed,
+         "'cube' is not a valid lattice kind\n"},
+        {"cells missing", {"--cells", "2", "2"}, CliUsage,
+         "kalvoria-cli: option '--cells' needs three values: --cells NA NB NC"},
+        {"no madelung", {"lattice", "madelung"}, CliFailed, "只有正负交替电荷的晶格才有马德隆常数！\n"},
+    };
+    for (const TShapeRefusal& c : cases) {
+        SCOPED_TRACE(c.What);
+        const TRun run = RunTool(c.Args);
+        EXPECT_EQ(run.Status, c.Status);
+        EXPECT_EQ(c.Status == CliUsage ? run.Err.substr(0, run.Err.find('\n')) : run.Err, c.Err);
+    }
+    EXPECT_EQ(RunTool({"energy", "0"}).Out, "输入的序号不在晶格中！\r\n系统终止计算！\r\n\r\n");
+    EXPECT_EQ(RunTool({"madelung"}).Out, "");
+}
+
 TEST(Cli, GlueOnlyGb18030OutputIsTheSavedRecordFile)
 {
     const std::string path = TempPath("record.txt");
@@ -197,7 +272,8 @@ TEST(Cli, HelpListsEveryCommandWithAnExampleAndVersionNamesTheRelease)
     EXPECT_EQ(help.Status, CliOk);
     EXPECT_EQ(RunTool({"-h"}).Out, help.Out);
     for (const char* command : {"setup", "lattice", "probe", "pair-fq", "pair-fg", "size-fq", "size-fg", "total-fq",
-                                "total-fg", "all-fq", "all-fg", "list-fq", "list-fg", "new", "save", "open"}) {
+                                "total-fg", "all-fq", "all-fg", "list-fq", "list-fg", "new", "save", "open",
+                                "lattice-shape", "energy", "total-energy", "madelung"}) {
         SCOPED_TRACE(command);
         EXPECT_NE(help.Out.find(std::string("\n  ") + command), std::string::npos);
         EXPECT_NE(help.Out.find(std::string("e.g. ") + command), std::string::npos);

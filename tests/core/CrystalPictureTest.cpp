@@ -383,7 +383,10 @@ TEST(CrystalPicture, InfiniteForcesKeepTheirDirectionAndOutgrowTheFiniteOnes)
         return n;
     };
     f.OnEach = {v(inf, -inf, 0), v(1, 2, 3), v(0, 0, -inf), v(std::nan(""), 1, 1), v(0, 0, 0)};
-    const TCrystalPicture p = DrawCrystal({1e-8, 1e-8, 1e-8, true}, &f, Front);
+    TCellBox box;
+    box.A = box.B = box.C = 1e-8;
+    box.Lattice = true;
+    const TCrystalPicture p = DrawCrystal(box, &f, Front);
     ASSERT_EQ(p.Arrows.size(), 2u);
     EXPECT_EQ(p.Arrows[0].Particle, 0);
     EXPECT_EQ(p.Arrows[1].Particle, 2);
@@ -591,6 +594,104 @@ TEST(CellBox, DiffersWithAnyValueOfTheLattice)
     for (const TUnitCell& other : {Crystal(1e-8, 2e-8, 4e-8, 2e-8, 3e-9), Crystal(1e-8, 2e-8, 3e-8, 5e-8, 3e-9),
                                    Crystal(1e-8, 2e-8, 3e-8, 2e-8, -3e-9)})
         EXPECT_NE(box, boxOf(other));
+}
+
+} // namespace
+
+namespace {
+
+TLatticeShape PictureShape(std::int32_t na, std::int32_t nb, std::int32_t nc, TLatticeKind kind,
+                           TChargePattern charges)
+{
+    TLatticeShape s;
+    s.NA = na;
+    s.NB = nb;
+    s.NC = nc;
+    s.Kind = kind;
+    s.Charges = charges;
+    return s;
+}
+
+struct ManyCase {
+    const char* Name;
+    TLatticeShape Shape;
+    bool Numbered;
+    bool Coloured;
+};
+
+void PrintTo(const ManyCase& c, std::ostream* os) { *os << c.Name; }
+
+class ManyParticles : public ::testing::TestWithParam<ManyCase> {};
+
+// Every particle of a bigger lattice is drawn inside the lattice's box, by the sign of its charge
+// where charges alternate, and numbered only while there are few.
+TEST_P(ManyParticles, EveryParticleDrawn)
+{
+    const ManyCase& c = GetParam();
+    TCrystalNodes nodes;
+    ASSERT_EQ(nodes.BuildLattice(TUnitCell(), c.Shape), 0);
+    const TCellBox box = CellBoxOf(nodes, TUnitCell());
+    ASSERT_TRUE(box.Lattice);
+    const TCrystalPicture p = DrawCrystal(box, nullptr, TViewAngles());
+    ASSERT_EQ(p.Particles.size(), static_cast<std::size_t>(nodes.CellCount));
+    std::vector<bool> seen(p.Particles.size());
+    int positive = 0, negative = 0;
+    for (const TPictureParticle& particle : p.Particles) {
+        seen.at(static_cast<std::size_t>(particle.Index)) = true;
+        EXPECT_EQ(particle.Numbered, c.Numbered);
+        if (c.Coloured) {
+            EXPECT_EQ(particle.Charge, std::signbit(nodes.Cells[particle.Index].Q) ? -1 : 1);
+        } else {
+            EXPECT_EQ(particle.Charge, 0);
+        }
+        positive += particle.Charge > 0;
+        negative += particle.Charge < 0;
+        EXPECT_GE(particle.At.X, p.Min.X - 1e-12);
+        EXPECT_LE(particle.At.X, p.Max.X + 1e-12);
+        EXPECT_GE(particle.At.Y, p.Min.Y - 1e-12);
+        EXPECT_LE(particle.At.Y, p.Max.Y + 1e-12);
+    }
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), true), nodes.CellCount);
+    EXPECT_EQ(positive > 0 && negative > 0, c.Coloured);
+    // Far ones first.
+    for (std::size_t i = 1; i < p.Particles.size(); ++i)
+        EXPECT_GE(p.Particles[i - 1].Depth, p.Particles[i].Depth);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ManyParticles,
+    ::testing::Values(
+        ManyCase{"RockSaltTwoCubed", PictureShape(2, 2, 2, TLatticeKind::Simple, TChargePattern::Alternating), true,
+                 true},
+        ManyCase{"CaesiumChloride", PictureShape(2, 1, 1, TLatticeKind::BodyCentred, TChargePattern::Alternating),
+                 true, true},
+        ManyCase{"FaceCentredSame", PictureShape(1, 1, 1, TLatticeKind::FaceCentred, TChargePattern::Same), true,
+                 false},
+        ManyCase{"SixtyFour", PictureShape(3, 3, 3, TLatticeKind::Simple, TChargePattern::Same), true, false},
+        ManyCase{"SixtyFiveAndMore", PictureShape(4, 3, 3, TLatticeKind::Simple, TChargePattern::Alternating), false,
+                 true}),
+    [](const ::testing::TestParamInfo<ManyCase>& info) { return std::string(info.param.Name); });
+
+// The arrows of the totals on every particle of a bigger lattice start at their particles.
+TEST(ManyParticlesPicture, ArrowsOnEveryParticle)
+{
+    TCrystalNodes nodes;
+    TUnitCell templ;
+    nodes.BuildLattice(templ, PictureShape(2, 1, 1, TLatticeKind::Simple, TChargePattern::Alternating));
+    nodes.InitFqTemp(nodes.CellCount);
+    ASSERT_EQ(nodes.CalcAllFq(), 12);
+    TComputedForces f;
+    f.Scope = TForceScope::AllTotals;
+    f.OnEach.assign(nodes.FqAll.get(), nodes.FqAll.get() + nodes.CellCount);
+    const TCrystalPicture p = DrawCrystal(CellBoxOf(nodes, templ), &f, TViewAngles());
+    EXPECT_EQ(p.Arrows.size(), 12u);
+    for (const TPictureArrow& a : p.Arrows) {
+        const auto particle = std::find_if(p.Particles.begin(), p.Particles.end(),
+                                           [&](const TPictureParticle& q) { return q.Index == a.Particle; });
+        ASSERT_NE(particle, p.Particles.end());
+        EXPECT_DOUBLE_EQ(a.From.X, particle->At.X);
+        EXPECT_DOUBLE_EQ(a.From.Y, particle->At.Y);
+    }
 }
 
 } // namespace

@@ -30,6 +30,7 @@ cat >"$work/expected-toc" <<'TOC'
 暂存数组|scratch.html
 一个元胞受到的合力|celltotal.html
 所有元胞受到的合力|alltotal.html
+晶格类型、势能与马德隆常数|shapes.html
 读懂力的报告：方向与角度|report.html
 物理模型与公式|model.html
 记录文件与打印|records.html

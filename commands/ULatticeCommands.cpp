@@ -1,0 +1,150 @@
+#include "commands/UCommands.h"
+
+#include "lattice/UEnergy.h"
+#include "lattice/UMadelung.h"
+#include "lattice/UProgress.h"
+#include "text/UException.h"
+#include "text/UNumText.h"
+
+const char* const CellsNotPositiveText = "晶胞数目必须是正整数，请重新输入！";
+const char* const TooManyParticlesText = "晶格粒子数不能超过100000，请重新输入！";
+const char* const AlternatingFaceCentredText = "面心晶格不能使用正负交替电荷，请重新选择！";
+const char* const NoMadelungText = "只有正负交替电荷的晶格才有马德隆常数！";
+const char* const EnergyIndexOutsideText = "输入的序号不在晶格中！\r\n系统终止计算！\r\n";
+
+namespace {
+
+const char* const SystemCaption = "系统提示";
+
+const TLatticeKind Kinds[] = {TLatticeKind::Simple, TLatticeKind::BodyCentred, TLatticeKind::FaceCentred};
+const TChargePattern Patterns[] = {TChargePattern::Same, TChargePattern::Alternating};
+
+TLatticeKind KindOf(const std::string& text)
+{
+    for (TLatticeKind kind : Kinds)
+        if (text == KindText(kind))
+            return kind;
+    throw EConvertError("'" + text + "' is not a valid lattice kind");
+}
+
+TChargePattern ChargesOf(const std::string& text)
+{
+    for (TChargePattern charges : Patterns)
+        if (text == ChargesText(charges))
+            return charges;
+    throw EConvertError("'" + text + "' is not a valid charge pattern");
+}
+
+void ClearIfAuto(TCommandContext& c)
+{
+    if (c.Setup.AutoClear)
+        c.Log.Clear();
+}
+
+TRowProgress RowProgress(TProgress* progress)
+{
+    if (!progress)
+        return nullptr;
+    return [progress](long long done, long long total) { progress->Step(done, total); };
+}
+
+} // namespace
+
+const char* KindText(TLatticeKind kind)
+{
+    switch (kind) {
+    case TLatticeKind::BodyCentred:
+        return "体心晶格";
+    case TLatticeKind::FaceCentred:
+        return "面心晶格";
+    default:
+        return "简单晶格";
+    }
+}
+
+const char* ChargesText(TChargePattern charges)
+{
+    return charges == TChargePattern::Alternating ? "正负交替电荷" : "同号电荷";
+}
+
+namespace Commands {
+
+void SetupLatticeShape(TCommandContext& c)
+{
+    if (!c.LatticeShape || !c.FrmLatticeShape)
+        return;
+    TForm& f = *c.FrmLatticeShape;
+    const TLatticeShape& stored = *c.LatticeShape;
+    f.SetText("EditNA", IntToStr(stored.NA));
+    f.SetText("EditNB", IntToStr(stored.NB));
+    f.SetText("EditNC", IntToStr(stored.NC));
+    f.SetText("ComboKind", KindText(stored.Kind));
+    f.SetText("ComboCharges", ChargesText(stored.Charges));
+    if (f.ShowModal() != mrYes)
+        return;
+    // Read whole before anything is stored: a refused shape stores nothing.
+    TLatticeShape shape;
+    shape.NA = StrToInt(f.Text("EditNA"));
+    shape.NB = StrToInt(f.Text("EditNB"));
+    shape.NC = StrToInt(f.Text("EditNC"));
+    shape.Kind = KindOf(f.Text("ComboKind"));
+    shape.Charges = ChargesOf(f.Text("ComboCharges"));
+    switch (CheckShape(shape)) {
+    case TShapeCheck::CellsNotPositive:
+        c.MessageBox.Show(CellsNotPositiveText, SystemCaption, mbStop);
+        return;
+    case TShapeCheck::TooManyParticles:
+        c.MessageBox.Show(TooManyParticlesText, SystemCaption, mbStop);
+        return;
+    case TShapeCheck::AlternatingFaceCentred:
+        c.MessageBox.Show(AlternatingFaceCentredText, SystemCaption, mbStop);
+        return;
+    case TShapeCheck::Ok:
+        break;
+    }
+    *c.LatticeShape = shape;
+}
+
+void CalcCellEnergy(TCommandContext& c)
+{
+    // Cancelling takes the default, 0, as the per-particle totals do.
+    const std::int32_t index = StrToInt(c.InputBox.Ask("系统提示", "输入待计算的元胞序号：", "0"));
+    const TParticleEnergy e = CalcParticleEnergy(c.Nodes, index, c.Nodes.Epsr);
+    const std::string text = e.Status != TEnergyStatus::Ok
+                                 ? std::string(EnergyIndexOutsideText)
+                                 : "\r\n当前计算元胞序号:" + IntToStr(index) + "\r\n"
+                                   "电势能U(J):" + FloatToStr(e.U) + "\r\n"
+                                   "引力势能Ug(J):" + FloatToStr(e.Ug) + "\r\n";
+    ClearIfAuto(c);
+    c.Log.Add(text);
+}
+
+void CalcTotalEnergy(TCommandContext& c)
+{
+    const TTotalEnergy e = ::CalcTotalEnergy(c.Nodes, c.Nodes.Epsr, RowProgress(c.Progress));
+    const std::string text = "晶体粒子数:" + IntToStr(e.Count) + "\r\n"
+                             "晶体的电势能总和U(J):" + FloatToStr(e.U) + "\r\n"
+                             "晶体的引力势能总和Ug(J):" + FloatToStr(e.Ug) + "\r\n";
+    ClearIfAuto(c);
+    c.Log.Add(text);
+}
+
+void CalcMadelung(TCommandContext& c)
+{
+    const TMadelungResult m = ::CalcMadelung(c.Nodes);
+    // Without a lattice nothing is written, as the pair commands do.
+    if (m.Status == TMadelungStatus::NoLattice)
+        return;
+    if (m.Status == TMadelungStatus::NotAlternating) {
+        c.MessageBox.Show(NoMadelungText, SystemCaption, mbStop);
+        return;
+    }
+    const std::string text = "最近邻距离r0(m):" + FloatToStr(m.R0) + "\r\n"
+                             "中心粒子序号:" + IntToStr(m.Centre) + "\r\n"
+                             "有限晶体的马德隆和:" + FloatToStr(m.FiniteSum) + "\r\n"
+                             "无限晶体的马德隆常数(Ewald):" + FloatToStr(m.Infinite) + "\r\n";
+    ClearIfAuto(c);
+    c.Log.Add(text);
+}
+
+} // namespace Commands

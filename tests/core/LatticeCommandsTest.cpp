@@ -1,0 +1,196 @@
+#include "commands/UScriptedSession.h"
+#include "text/UException.h"
+#include "text/UNumText.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+class LatticeCommands : public ::testing::Test {
+protected:
+    TScriptedSession S;
+
+    void TypeShape(const std::string& na, const std::string& nb, const std::string& nc, const std::string& kind,
+                   const std::string& charges, int result = mrYes)
+    {
+        TScriptedForm::Answer a;
+        a.Result = result;
+        a.Typed = {{"EditNA", na}, {"EditNB", nb}, {"EditNC", nc}, {"ComboKind", kind}, {"ComboCharges", charges}};
+        S.FrmLatticeShape.Answers.push_back(a);
+    }
+    void Build(const std::string& na, const std::string& nb, const std::string& nc, const std::string& kind,
+               const std::string& charges)
+    {
+        TypeShape(na, nb, nc, kind, charges);
+        Commands::SetupLatticeShape(S.Context);
+        Commands::CalcSingleCrystalPosition(S.Context);
+    }
+};
+
+TEST_F(LatticeCommands, FormShowsTheStoredShapeAndYesStoresIt)
+{
+    TypeShape("2", "3", "4", "体心晶格", "正负交替电荷");
+    Commands::SetupLatticeShape(S.Context);
+    EXPECT_EQ(S.FrmLatticeShape.ShowCount, 1);
+    EXPECT_EQ(S.LatticeShape.NA, 2);
+    EXPECT_EQ(S.LatticeShape.NB, 3);
+    EXPECT_EQ(S.LatticeShape.NC, 4);
+    EXPECT_EQ(S.LatticeShape.Kind, TLatticeKind::BodyCentred);
+    EXPECT_EQ(S.LatticeShape.Charges, TChargePattern::Alternating);
+    // Storing the shape builds nothing.
+    EXPECT_EQ(S.Nodes.CellCount, 0);
+    S.FrmLatticeShape.Answers.push_back({mrNo, {}});
+    Commands::SetupLatticeShape(S.Context);
+    EXPECT_EQ(S.FrmLatticeShape.Texts["EditNA"], "2");
+    EXPECT_EQ(S.FrmLatticeShape.Texts["EditNC"], "4");
+    EXPECT_EQ(S.FrmLatticeShape.Texts["ComboKind"], "体心晶格");
+    EXPECT_EQ(S.FrmLatticeShape.Texts["ComboCharges"], "正负交替电荷");
+    EXPECT_EQ(S.LatticeShape.NA, 2);
+}
+
+struct RefusalCase {
+    const char* Name;
+    const char *NA, *NB, *NC, *Kind, *Charges;
+    const char* Message; // nullptr: a conversion error
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.Name; }
+
+class ShapeRefusals : public LatticeCommands, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(ShapeRefusals, StoreNothing)
+{
+    const RefusalCase& c = GetParam();
+    TypeShape(c.NA, c.NB, c.NC, c.Kind, c.Charges);
+    if (c.Message) {
+        Commands::SetupLatticeShape(S.Context);
+        ASSERT_EQ(S.MessageBox.Shown.size(), 1u);
+        EXPECT_EQ(S.MessageBox.Shown[0].Text, c.Message);
+        EXPECT_EQ(S.MessageBox.Shown[0].Caption, "系统提示");
+        EXPECT_EQ(S.MessageBox.Shown[0].Style, mbStop);
+    } else {
+        EXPECT_THROW(Commands::SetupLatticeShape(S.Context), EConvertError);
+        EXPECT_TRUE(S.MessageBox.Shown.empty());
+    }
+    EXPECT_TRUE(S.LatticeShape == TLatticeShape());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShapeRefusals,
+    ::testing::Values(RefusalCase{"ZeroCells", "0", "1", "1", "简单晶格", "同号电荷", "晶胞数目必须是正整数，请重新输入！"},
+                      RefusalCase{"NegativeCells", "2", "2", "-1", "面心晶格", "同号电荷", "晶胞数目必须是正整数，请重新输入！"},
+                      RefusalCase{"TooMany", "46", "46", "46", "简单晶格", "同号电荷", "晶格粒子数不能超过100000，请重新输入！"},
+                      RefusalCase{"TooManyFaceCentred", "30", "30", "30", "面心晶格", "同号电荷",
+                                  "晶格粒子数不能超过100000，请重新输入！"},
+                      RefusalCase{"FaceCentredAlternating", "1", "1", "1", "面心晶格", "正负交替电荷",
+                                  "面心晶格不能使用正负交替电荷，请重新选择！"},
+                      RefusalCase{"NotAnInteger", "2", "x", "2", "简单晶格", "同号电荷", nullptr},
+                      RefusalCase{"Fraction", "1.5", "1", "1", "简单晶格", "同号电荷", nullptr},
+                      RefusalCase{"UnknownKind", "1", "1", "1", "立方", "同号电荷", nullptr}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(LatticeCommands, DefaultShapeListsTheEightCornersAsAlways)
+{
+    Commands::CalcSingleCrystalPosition(S.Context);
+    const std::string corners = S.Log.Text();
+    TCrystalNodes nodes;
+    nodes.BuildCubicLattice(TUnitCell());
+    EXPECT_EQ(corners, nodes.CellsText() + "\r\n");
+    EXPECT_EQ(CountOf(corners, "电量q(C):"), 0u);
+}
+
+TEST_F(LatticeCommands, AlternatingListingHasTheChargeLines)
+{
+    Build("2", "1", "1", "简单晶格", "正负交替电荷");
+    const std::string text = S.Log.Text();
+    EXPECT_EQ(S.Nodes.CellCount, 12);
+    EXPECT_EQ(CountOf(text, "粒子序号："), 12u);
+    EXPECT_EQ(CountOf(text, "电量q(C):1E-8\r\n"), 6u);
+    EXPECT_EQ(CountOf(text, "电量q(C):-1E-8\r\n"), 6u);
+}
+
+TEST_F(LatticeCommands, ParticleEnergyReport)
+{
+    Build("1", "1", "1", "体心晶格", "正负交替电荷");
+    S.InputBox.Answers.push_back("8");
+    Commands::CalcCellEnergy(S.Context);
+    const std::string text = S.Log.Text();
+    ASSERT_EQ(text.rfind("\r\n当前计算元胞序号:8\r\n电势能U(J):", 0), 0u) << text;
+    // The body centre: eight opposite charges at half the diagonal of a cube of 1e-8 m.
+    const double r = std::sqrt(3.0) / 2 * 1e-8;
+    EXPECT_TRUE(NearRel(NumberAfter(text, "电势能U(J):"), -8 * CoulombK * 1e-16 / r, 1e-13));
+    EXPECT_TRUE(NearRel(NumberAfter(text, "引力势能Ug(J):"), -8 * GravityEdge * 1e-16 / r, 1e-13));
+    EXPECT_EQ(CountOf(text, "\r\n"), 4u + 1u);
+    // Cancelling takes particle 0.
+    S.InputBox.Answers.push_back(std::nullopt);
+    Commands::CalcCellEnergy(S.Context);
+    EXPECT_EQ(S.InputBox.Asked.back().Caption, "系统提示");
+    EXPECT_EQ(S.InputBox.Asked.back().Prompt, "输入待计算的元胞序号：");
+    EXPECT_EQ(S.InputBox.Asked.back().DefaultText, "0");
+    EXPECT_EQ(S.Log.Text().rfind("\r\n当前计算元胞序号:0\r\n", 0), 0u);
+}
+
+TEST_F(LatticeCommands, ParticleEnergyOutsideTheLattice)
+{
+    for (const char* index : {"9", "-1"}) {
+        Build("1", "1", "1", "体心晶格", "同号电荷");
+        S.InputBox.Answers.push_back(index);
+        Commands::CalcCellEnergy(S.Context);
+        EXPECT_EQ(S.Log.Text(), "输入的序号不在晶格中！\r\n系统终止计算！\r\n\r\n") << index;
+    }
+    S.InputBox.Answers.push_back("abc");
+    EXPECT_THROW(Commands::CalcCellEnergy(S.Context), EConvertError);
+}
+
+TEST_F(LatticeCommands, TotalEnergyReport)
+{
+    Commands::CalcSingleCrystalPosition(S.Context);
+    Commands::CalcTotalEnergy(S.Context);
+    const std::string text = S.Log.Text();
+    ASSERT_EQ(text.rfind("晶体粒子数:8\r\n晶体的电势能总和U(J):", 0), 0u) << text;
+    // Twelve edges, twelve face diagonals, four body diagonals of a cube of 1e-8 m, charges and masses 1e-8.
+    const double sum = (12 + 12 / std::sqrt(2.0) + 4 / std::sqrt(3.0)) * 1e-16 / 1e-8;
+    EXPECT_TRUE(NearRel(NumberAfter(text, "晶体的电势能总和U(J):"), CoulombK * sum, 1e-13));
+    EXPECT_TRUE(NearRel(NumberAfter(text, "晶体的引力势能总和Ug(J):"), -6.672e-11 * sum, 1e-13));
+}
+
+TEST_F(LatticeCommands, MadelungOfRockSalt)
+{
+    S.CrystalCell.A = S.CrystalCell.B = S.CrystalCell.C = 2.82e-10;
+    S.CrystalCell.Q = -1.6e-19;
+    Build("2", "2", "2", "简单晶格", "正负交替电荷");
+    Commands::CalcMadelung(S.Context);
+    const std::string text = S.Log.Text();
+    EXPECT_EQ(text.rfind("最近邻距离r0(m):2.82E-10\r\n中心粒子序号:13\r\n有限晶体的马德隆和:", 0), 0u) << text;
+    EXPECT_TRUE(NearRel(NumberAfter(text, "有限晶体的马德隆和:"), 6 - 12 / std::sqrt(2.0) + 8 / std::sqrt(3.0), 1e-13));
+    EXPECT_NE(text.find("\r\n无限晶体的马德隆常数(Ewald):1.74756459463318\r\n"), std::string::npos) << text;
+    EXPECT_TRUE(S.MessageBox.Shown.empty());
+}
+
+TEST_F(LatticeCommands, MadelungRefusals)
+{
+    S.Log.Add("kept");
+    Commands::CalcMadelung(S.Context); // no lattice: nothing at all
+    EXPECT_EQ(S.Log.Text(), "kept\r\n");
+    EXPECT_TRUE(S.MessageBox.Shown.empty());
+    S.Setup.AutoClear = false;
+    Commands::CalcSingleCrystalPosition(S.Context);
+    const std::string listed = S.Log.Text();
+    Commands::CalcMadelung(S.Context); // the same charges everywhere
+    ASSERT_EQ(S.MessageBox.Shown.size(), 1u);
+    EXPECT_EQ(S.MessageBox.Shown[0].Text, "只有正负交替电荷的晶格才有马德隆常数！");
+    EXPECT_EQ(S.MessageBox.Shown[0].Caption, "系统提示");
+    EXPECT_EQ(S.MessageBox.Shown[0].Style, mbStop);
+    EXPECT_EQ(S.Log.Text(), listed);
+    S.CrystalCell.Q = 0;
+    Build("1", "1", "1", "简单晶格", "正负交替电荷");
+    Commands::CalcMadelung(S.Context);
+    EXPECT_EQ(S.MessageBox.Shown.size(), 2u);
+}
+
+} // namespace
