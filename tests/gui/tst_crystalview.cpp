@@ -10,7 +10,9 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <QToolBar>
 
 class TestCrystalView;
@@ -27,17 +29,77 @@ TCrystalView* view()
     return FrmMain->CrystalView;
 }
 
-QImage shot()
-{
-    return view()->grab().toImage();
-}
-
 // The background alone, as a view with nothing drawn would look.
 QImage blankLike(const QImage& image)
 {
     QImage blank(image.size(), image.format());
     blank.fill(Qt::white);
     return blank;
+}
+
+// What the picture says of the last forces: their family, the particles the arrows start on, how
+// many are bold (the forces reported) and thin (their parts), and for a pair the particle that
+// exerts the force, with whether the arrow points away from it or towards it.
+QString Forces(const TCrystalPicture& p)
+{
+    if (p.Arrows.empty())
+        return QStringLiteral("none");
+    QSet<TForceFamily> families;
+    QList<int> on;
+    int bold = 0, thin = 0;
+    for (const TPictureArrow& a : p.Arrows) {
+        families.insert(a.Family);
+        if (!on.contains(a.Particle))
+            on.append(a.Particle);
+        ++(a.Bold ? bold : thin);
+    }
+    std::sort(on.begin(), on.end());
+    QStringList numbers;
+    for (int n : on)
+        numbers << QString::number(n);
+    QString text = QStringLiteral("%1 on %2, %3 bold, %4 thin")
+                       .arg(families.size() == 1 ? QString::fromStdString(ForceFamilyName(*families.begin()))
+                                                 : QStringLiteral("mixed"))
+                       .arg(numbers.join(' '))
+                       .arg(bold)
+                       .arg(thin);
+    for (const TPictureParticle& source : p.Particles) {
+        if (!source.Highlighted)
+            continue;
+        const TPictureArrow& a = p.Arrows.front();
+        const double along = (a.To.X - a.From.X) * (a.From.X - source.At.X) + (a.To.Y - a.From.Y) * (a.From.Y - source.At.Y);
+        text += QStringLiteral(", %1 %2").arg(along > 0 ? "away from" : "towards").arg(source.Index);
+    }
+    return text;
+}
+
+// The arrow heads of one colour in an exported SVG: filled shapes (paths) in a group of that fill.
+int ArrowHeads(const QByteArray& svg, const char* colour)
+{
+    int heads = 0;
+    bool filled = false;
+    for (const QByteArray& line : svg.split('\n')) {
+        if (line.trimmed().startsWith("<g "))
+            filled = line.contains(QByteArray("fill=\"") + colour + '"');
+        else if (filled && line.trimmed().startsWith("<path"))
+            ++heads;
+    }
+    return heads;
+}
+
+// Whether two pictures put every particle and arrow at the same place.
+bool SamePlaces(const TCrystalPicture& l, const TCrystalPicture& r)
+{
+    const auto same = [](const TPoint2& a, const TPoint2& b) { return a.X == b.X && a.Y == b.Y; };
+    if (l.Particles.size() != r.Particles.size() || l.Arrows.size() != r.Arrows.size())
+        return false;
+    for (std::size_t i = 0; i < l.Particles.size(); ++i)
+        if (!same(l.Particles[i].At, r.Particles[i].At))
+            return false;
+    for (std::size_t i = 0; i < l.Arrows.size(); ++i)
+        if (!same(l.Arrows[i].From, r.Arrows[i].From) || !same(l.Arrows[i].To, r.Arrows[i].To))
+            return false;
+    return true;
 }
 
 // Right-clicks the widget and returns the context menu that opened.
@@ -120,50 +182,61 @@ private slots:
         QCOMPARE(FrmMain->dockWidgetArea(dock), Qt::RightDockWidgetArea);
     }
 
-    void renderAfterEachCommand_data()
+    // The picture after each kind of command, and after the next one: its data, not its pixels.
+    void pictureAfterEachCommand_data()
     {
         QTest::addColumn<Step>("first");
-        QTest::addColumn<int>("arrows");
+        QTest::addColumn<QString>("shown");
         QTest::addColumn<Step>("second");
+        QTest::addColumn<QString>("shownNext");
         const auto pair = [](const char* item, int i1, int i2) { return Step([=](TestCrystalView& t) { t.pair(item, i1, i2); }); };
         const auto total = [](const char* item, int i) { return Step([=](TestCrystalView& t) { t.total(item, i); }); };
         const auto all = [](const char* item) { return Step([=](TestCrystalView&) { trigger(item); }); };
-        QTest::newRow("electric pair, then another pair") << pair("MnuCalcFq", 0, 7) << 1 << pair("MnuCalcFq", 0, 3);
-        QTest::newRow("gravity pair, then another pair") << pair("MnuCalcFg", 1, 6) << 1 << pair("MnuCalcFg", 1, 2);
-        // Seven parts and their total.
+        // Like charges repel, masses attract.
+        QTest::newRow("electric pair, then another pair")
+            << pair("MnuCalcFq", 0, 7) << "电磁力 on 0, 1 bold, 0 thin, away from 7"
+            << pair("MnuCalcFq", 0, 3) << "电磁力 on 0, 1 bold, 0 thin, away from 3";
+        QTest::newRow("gravity pair, then another pair")
+            << pair("MnuCalcFg", 1, 6) << "引力 on 1, 1 bold, 0 thin, towards 6"
+            << pair("MnuCalcFg", 1, 2) << "引力 on 1, 1 bold, 0 thin, towards 2";
+        // The total bold, its seven parts thin; the particle on itself has none.
         QTest::newRow("electric total on one particle, then on another")
-            << total("MnuSingle2TotalFq", 0) << 8 << total("MnuSingle2TotalFq", 5);
+            << total("MnuSingle2TotalFq", 0) << "电磁力 on 0, 1 bold, 7 thin"
+            << total("MnuSingle2TotalFq", 5) << "电磁力 on 5, 1 bold, 7 thin";
         QTest::newRow("gravity total on one particle, then on another")
-            << total("MnuTotalFg", 2) << 8 << total("MnuTotalFg", 7);
-        QTest::newRow("electric totals of all, then gravity") << all("MnuCalcTotalAllFq") << 8 << all("MnuToTalAllFg");
-        QTest::newRow("gravity totals of all, then a pair") << all("MnuToTalAllFg") << 8 << pair("MnuCalcFg", 0, 7);
+            << total("MnuTotalFg", 2) << "引力 on 2, 1 bold, 7 thin"
+            << total("MnuTotalFg", 7) << "引力 on 7, 1 bold, 7 thin";
+        QTest::newRow("electric totals of all, then gravity")
+            << all("MnuCalcTotalAllFq") << "电磁力 on 0 1 2 3 4 5 6 7, 8 bold, 0 thin"
+            << all("MnuToTalAllFg") << "引力 on 0 1 2 3 4 5 6 7, 8 bold, 0 thin";
+        QTest::newRow("gravity totals of all, then a pair")
+            << all("MnuToTalAllFg") << "引力 on 0 1 2 3 4 5 6 7, 8 bold, 0 thin"
+            << pair("MnuCalcFg", 0, 7) << "引力 on 0, 1 bold, 0 thin, towards 7";
     }
 
-    void renderAfterEachCommand()
+    void pictureAfterEachCommand()
     {
         QFETCH(Step, first);
-        QFETCH(int, arrows);
+        QFETCH(QString, shown);
         QFETCH(Step, second);
-        const QImage templateBox = shot();
-        const QImage blank = blankLike(templateBox);
-        QVERIFY(templateBox != blank);
+        QFETCH(QString, shownNext);
+        // The template's cell, dashed, until a lattice exists.
+        TCrystalPicture p = view()->Picture();
+        QVERIFY(p.Particles.empty());
+        QVERIFY(!p.Note.empty());
+        QVERIFY(std::all_of(p.Edges.begin(), p.Edges.end(), [](const TPictureEdge& e) { return e.Dashed; }));
 
         buildLattice();
-        const QImage lattice = shot();
-        QVERIFY(lattice != templateBox);
-        QVERIFY(view()->Picture().Arrows.empty());
+        p = view()->Picture();
+        QCOMPARE(p.Particles.size(), 8u);
+        QVERIFY(p.Note.empty());
+        QVERIFY(std::none_of(p.Edges.begin(), p.Edges.end(), [](const TPictureEdge& e) { return e.Dashed; }));
+        QCOMPARE(Forces(p), QStringLiteral("none"));
 
         first(*this);
-        const QImage forces = shot();
-        QCOMPARE(int(view()->Picture().Arrows.size()), arrows);
-        QVERIFY(forces != lattice);
-        QVERIFY(forces != blank);
-
+        QCOMPARE(Forces(view()->Picture()), shown);
         second(*this);
-        const QImage changed = shot();
-        QVERIFY(!view()->Picture().Arrows.empty());
-        QVERIFY(changed != forces);
-        QVERIFY(changed != blank);
+        QCOMPARE(Forces(view()->Picture()), shownNext);
     }
 
     void forcesLeaveWithTheirBox()
@@ -250,7 +323,7 @@ private slots:
     {
         buildLattice();
         trigger("MnuCalcTotalAllFq");
-        const QImage before = shot();
+        const TCrystalPicture before = view()->Picture();
         const QPoint from = view()->rect().center();
         const QPoint to = from + QPoint(40, 24);
         QTest::mousePress(view(), Qt::LeftButton, {}, from);
@@ -260,12 +333,12 @@ private slots:
         QTest::mouseRelease(view(), Qt::LeftButton, {}, to);
         QCOMPARE(view()->View().Turn, TViewAngles::DefaultTurn + 20);
         QCOMPARE(view()->View().Tilt, TViewAngles::DefaultTilt + 12);
-        QVERIFY(shot() != before);
+        QVERIFY(!SamePlaces(view()->Picture(), before));
 
         QTest::mouseDClick(view(), Qt::LeftButton, {}, to);
         QCOMPARE(view()->View().Turn, TViewAngles::DefaultTurn);
         QCOMPARE(view()->View().Tilt, TViewAngles::DefaultTilt);
-        QCOMPARE(shot(), before);
+        QVERIFY(SamePlaces(view()->Picture(), before));
     }
 
     void contextMenuOffersBothFormats()
@@ -325,6 +398,9 @@ private slots:
             QVERIFY(text.startsWith("<?xml"));
             QVERIFY(text.contains("<svg"));
             QVERIFY(text.contains("</svg>"));
+            // The eight totals' arrows are in it, each a head filled in their colour, beside the legend's one.
+            QCOMPARE(ArrowHeads(text, "#cd2d2d"), 8 + 1);
+            QCOMPARE(ArrowHeads(text, "#1e64d2"), 1);
         } else {
             const QImage image(path, "PNG");
             QVERIFY(!image.isNull());
