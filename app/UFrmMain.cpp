@@ -1,5 +1,7 @@
 #include "app/UFrmMain.h"
 
+#include "qt/ULogView.h"
+
 #include "app/UAboutBox.h"
 #include "app/UCrystalView.h"
 #include "app/UKalvoria.h"
@@ -9,6 +11,7 @@
 #include "dialogs/USet2CellIndex.h"
 #include "qt/UFonts.h"
 #include "qt/UIcons.h"
+#include "qt/ULogView.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,7 +22,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -58,19 +60,19 @@ TFrmMain::~TFrmMain() = default;
 
 void TFrmMain::createResultEdit()
 {
-    ResultEdit = new QPlainTextEdit(this);
+    // Long lines wrap at the window's width.
+    ResultEdit = new TLogView(this);
     ResultEdit->setObjectName(QStringLiteral("ResultEdit"));
     ResultEdit->setFont(ProgramFont());
     ResultEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ResultEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    ResultEdit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // The user's own edits can be undone (Ctrl+Z) and redone (Ctrl+Y, and Ctrl+Shift+Z as
     // the desktop has it); the log's reports, clears and opened records stay out of the history.
     auto* redo = new QAction(ResultEdit);
     redo->setObjectName(QStringLiteral("RedoAction"));
     redo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
     redo->setShortcutContext(Qt::WidgetShortcut);
-    connect(redo, &QAction::triggered, ResultEdit, &QPlainTextEdit::redo);
+    connect(redo, &QAction::triggered, ResultEdit, &TLogView::redo);
     ResultEdit->addAction(redo);
     setCentralWidget(ResultEdit);
     Lines = std::make_unique<TEditLines>(ResultEdit);
@@ -312,14 +314,13 @@ bool TFrmMain::saveLog()
 {
     const bool saved = runFileCommand(SaveDlg(), Commands::Save);
     if (saved)
-        ResultEdit->document()->setModified(false);
+        ResultEdit->setModified(false);
     return saved;
 }
 
 bool TFrmMain::LogChanged() const
 {
-    const QTextDocument* doc = ResultEdit->document();
-    return doc->isModified() && !doc->isEmpty();
+    return ResultEdit->isModified() && ResultEdit->Log().Size() > 0;
 }
 
 void TFrmMain::closeEvent(QCloseEvent* event)
@@ -346,7 +347,7 @@ void TFrmMain::closeEvent(QCloseEvent* event)
 void TFrmMain::MnuPrintClick()
 {
     // The job's title is the log's text, of which the print system keeps the first 255 bytes.
-    Guarded([&] { PrintEditor(ResultEdit, Lines->TextStart(255)); });
+    Guarded([&] { PrintLog(ResultEdit->Log().Bytes(), Lines->TextStart(255)); });
 }
 
 void TFrmMain::MnuExitClick()

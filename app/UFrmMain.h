@@ -21,7 +21,7 @@ class QDockWidget;
 class QFileDialog;
 class QLabel;
 class QMenu;
-class QPlainTextEdit;
+class TLogView;
 class QToolBar;
 class TCrystalView;
 
@@ -38,7 +38,7 @@ public:
     // The shape the lattice command builds (beside CrystalCell); the eight corners by default.
     TLatticeShape LatticeShape;
 
-    QPlainTextEdit* ResultEdit = nullptr;
+    TLogView* ResultEdit = nullptr;
     std::unique_ptr<TEditLines> Lines; // ResultEdit.Lines
     QToolBar* ToolBar = nullptr;
     // The file dialogs, made on first use: building them costs more than the rest of start-up.

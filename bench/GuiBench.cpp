@@ -1,8 +1,11 @@
 // The log's figures on the real editor (offscreen), each beside its floor.
-// Usage: kalvoria-gui-bench append|memory-ours|memory-floor|save|open|listing|frame
-// Prints "RESULT name ours floor unit" lines (memory modes print one side each).
+// Usage: kalvoria-gui-bench append|memory|save|open|listing|scroll|frame
+// Prints "RESULT name ours floor unit" lines.
 #include "app/UCrystalView.h"
 #include "commands/UCommands.h"
+#include "cli/UCliMain.h"
+#include "qt/UFonts.h"
+#include "qt/ULogView.h"
 #include "qt/UQtResultLines.h"
 #include "text/URecordFile.h"
 
@@ -13,13 +16,15 @@
 #include <random>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QPlainTextEdit>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <unistd.h>
 #include <vector>
 
@@ -81,10 +86,6 @@ void Result(const char* name, double ours, double floor, const char* unit)
     std::fflush(stdout);
 }
 
-QString Decoded(const std::string& text)
-{
-    return QString::fromStdString(NormalizeLineBreaks(text, "\n"));
-}
 
 } // namespace
 
@@ -92,62 +93,65 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const std::string mode = argc > 1 ? argv[1] : "";
-    QPlainTextEdit edit;
-    edit.setUndoRedoEnabled(false);
+    TLogView edit;
+    edit.setFont(ProgramFont());
     edit.resize(900, 600);
     edit.show();
     TEditLines lines(&edit);
     const std::string report = Report();
+    QTemporaryDir dir;
+    // kalvoria-cli in this process, its log written to a file as it writes it to standard output.
+    const auto cli = [&](std::vector<std::string> args) {
+        std::ofstream out(dir.filePath(QStringLiteral("cli.txt")).toStdString(), std::ios::binary);
+        std::ostringstream err;
+        RunCli(args, out, err);
+    };
 
     if (mode == "append") {
-        const QString big = Decoded(Reports(20000));
-        QPlainTextEdit emptyEdit;
-        emptyEdit.setUndoRedoEnabled(false);
+        // One report on a log of a million lines against the same on an empty log.
+        const std::string big = Reports(1000000 / 28);
+        TLogView emptyEdit;
+        emptyEdit.setFont(ProgramFont());
         emptyEdit.resize(900, 600);
         emptyEdit.show();
         TEditLines emptyLines(&emptyEdit);
-        edit.setPlainText(big);
+        lines.SetText(big);
         std::vector<double> full, empty;
         for (int i = 0; i < 100; ++i) {
-            full.push_back(TimeMs(1, [] {}, [&] { lines.Add(report); }));
-            empty.push_back(TimeMs(1, [&] { emptyLines.Clear(); }, [&] { emptyLines.Add(report); }));
+            full.push_back(TimeMs(1, [] {}, [&] { lines.Add(report); edit.viewport()->repaint(); }));
+            empty.push_back(TimeMs(1, [&] { emptyLines.Clear(); }, [&] { emptyLines.Add(report); emptyEdit.viewport()->repaint(); }));
         }
-        Result("append_on_20000_reports", Median(full), Median(empty), "ms");
-    } else if (mode == "memory-ours" || mode == "memory-floor") {
-        const std::string text = Reports(20000);
+        std::fprintf(stderr, "lines in the log: %zu\n", edit.Log().LineCount());
+        Result("append_on_1000000_lines", Median(full), Median(empty), "ms");
+    } else if (mode == "memory") {
+        // Each report is one command; the event loop runs between commands. Against the log's
+        // text in UTF-8.
         QApplication::processEvents();
         const long before = RssKb();
-        if (mode == "memory-ours") {
-            // Each report is one command; the event loop runs between commands.
-            for (int i = 0; i < 20000; ++i) {
-                lines.Add(report);
-                QApplication::processEvents();
-            }
-        } else {
-            edit.setPlainText(Decoded(Reports(20000)));
+        for (int i = 0; i < 20000; ++i) {
+            lines.Add(report);
+            QApplication::processEvents();
         }
         QApplication::processEvents();
-        std::printf("RSS_DELTA_KB %ld\n", RssKb() - before);
+        const double grown = (RssKb() - before) / 1024.0;
+        Result("memory_20000_reports", grown, lines.Text().size() / 1048576.0, "MB");
     } else if (mode == "save") {
-        QTemporaryDir dir;
         const std::string target = dir.filePath(QStringLiteral("log.txt")).toStdString();
         const QString floorTarget = dir.filePath(QStringLiteral("floor.txt"));
-        edit.setPlainText(Decoded(Reports(50u * 1000 * 1000 / (report.size() + 2))));
+        lines.SetText(Reports(50u * 1000 * 1000 / (report.size() + 2)));
         const double ours = TimeMs(7, [] {}, [&] { lines.SaveToFile(target); });
+        // The same text written as it is held (UTF-8), with no encoding at all.
         const double floor = TimeMs(7, [] {}, [&] {
             QFile f(floorTarget);
             f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-            f.write(edit.toPlainText().toUtf8());
+            f.write(edit.Log().Bytes().data(), static_cast<qint64>(edit.Log().Size()));
         });
         Result("save_50MB", ours, floor, "ms");
     } else if (mode == "open") {
-        QTemporaryDir dir;
         const std::string path = dir.filePath(QStringLiteral("record.txt")).toStdString();
-        const std::string text = Reports(50u * 1000 * 1000 / (report.size() + 2));
-        WriteFileAtomic(path, EncodeRecord(text));
-        const QString decoded = Decoded(text);
-        const double ours = TimeMs(3, [&] { edit.clear(); }, [&] { lines.LoadFromFile(path); });
-        const double floor = TimeMs(3, [&] { edit.clear(); }, [&] { edit.setPlainText(decoded); });
+        WriteFileAtomic(path, EncodeRecord(Reports(50u * 1000 * 1000 / (report.size() + 2))));
+        const double ours = TimeMs(3, [&] { lines.Clear(); }, [&] { lines.LoadFromFile(path); edit.viewport()->repaint(); });
+        const double floor = TimeMs(3, [] {}, [&] { cli({"open", path}); });
         Result("open_50MB", ours, floor, "ms");
     } else if (mode == "listing") {
         TSetupOptions setup;
@@ -160,10 +164,30 @@ int main(int argc, char** argv)
         TCommandContext c{setup, cell, nodes, epsr, lines, inputBox, messageBox, f1, f2, f3};
         nodes.BuildCubicLattice(cell);
         nodes.InitFqTemp(TCrystalNodes::MaxTempCount);
-        const QString same = Decoded(nodes.FqTempText() + "\r\n");
-        const double ours = TimeMs(3, [&] { edit.clear(); }, [&] { Commands::ShowSepFq(c); });
-        const double floor = TimeMs(3, [&] { edit.clear(); }, [&] { edit.setPlainText(same); });
+        const double ours = TimeMs(3, [&] { lines.Clear(); }, [&] { Commands::ShowSepFq(c); edit.viewport()->repaint(); });
+        const double floor = TimeMs(3, [] {}, [&] { cli({"size-fq", "100000", "list-fq"}); });
         Result("listing_100000_entries", ours, floor, "ms");
+    } else if (mode == "scroll") {
+        // A log of a million lines: a page down, and a jump to the middle by the scroll bar, each to painted.
+        lines.SetText(Reports(1000000 / 28));
+        edit.setFocus();
+        QApplication::processEvents();
+        std::vector<double> pages, jumps;
+        QScrollBar* bar = edit.verticalScrollBar();
+        for (int i = 0; i < 21; ++i) {
+            pages.push_back(TimeMs(1, [] {}, [&] {
+                QKeyEvent key(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+                QApplication::sendEvent(&edit, &key);
+                edit.viewport()->repaint();
+            }));
+            jumps.push_back(TimeMs(1, [&] { bar->setValue(i % 2 ? 0 : bar->maximum()); edit.viewport()->repaint(); }, [&] {
+                bar->setValue(bar->maximum() / 2 + i);
+                edit.viewport()->repaint();
+            }));
+        }
+        std::fprintf(stderr, "lines in the log: %zu\n", edit.Log().LineCount());
+        Result("page_down_1000000_lines", Median(pages), 16, "ms");
+        Result("jump_to_middle_1000000_lines", Median(jumps), 16, "ms");
     } else if (mode == "frame") {
         // The crystal view turned by a drag with 97336 particles of alternating charge, each
         // with the arrow of its total: the median of 21 frames, against the 16 ms of 60 frames a second.
@@ -215,7 +239,7 @@ int main(int argc, char** argv)
         std::sort(frames.begin(), frames.end());
         Result("crystal_view_frame_97336_particles", frames[frames.size() / 2], 16, "ms");
     } else {
-        std::fprintf(stderr, "usage: %s append|memory-ours|memory-floor|save|open|listing|frame\n", argv[0]);
+        std::fprintf(stderr, "usage: %s append|memory|save|open|listing|scroll|frame\n", argv[0]);
         return 2;
     }
     return 0;

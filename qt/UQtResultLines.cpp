@@ -1,258 +1,104 @@
 #include "qt/UQtResultLines.h"
 
-#include "qt/UQtServices.h"
+#include "qt/ULogView.h"
 #include "text/URecordFile.h"
 #include "text/UUtf8.h"
 
-#include <QAccessible>
-#include <QCoreApplication>
-#include <QPlainTextDocumentLayout>
-#include <QPlainTextEdit>
-#include <QResizeEvent>
-#include <QScrollBar>
-#include <QStringEncoder>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace {
 
-// Reports, clears and opened records are the program's changes, not the user's edits: kept out
-// of the undo history, which would otherwise hold a second copy of what they remove or insert.
-// Turning undo off empties the history, so the user's edits before them cannot be undone either.
-class TNotUndoable {
-public:
-    explicit TNotUndoable(QTextDocument* doc) : FDoc(doc), FWasEnabled(doc->isUndoRedoEnabled())
-    {
-        FDoc->setUndoRedoEnabled(false);
-    }
-    ~TNotUndoable() { FDoc->setUndoRedoEnabled(FWasEnabled); }
-    TNotUndoable(const TNotUndoable&) = delete;
-    TNotUndoable& operator=(const TNotUndoable&) = delete;
+// The log's text with LF line breaks. A line or paragraph separator (pasted text) breaks
+// the line too, and is a line break in the record.
+std::string LfText(const std::string& text)
+{
+    std::string lf = NormalizeLineBreaks(text, "\n");
+    for (const char* separator : {"\xE2\x80\xA8", "\xE2\x80\xA9"})
+        for (std::size_t at = 0; (at = lf.find(separator, at)) != std::string::npos;)
+            lf.replace(at, 3, 1, '\n');
+    return lf;
+}
 
-private:
-    QTextDocument* FDoc;
-    bool FWasEnabled;
-};
+// The view's lines end in LF; a record's and Text()'s in CR LF.
+void AppendCrLf(std::string_view text, std::string& out)
+{
+    for (std::size_t from = 0;;) {
+        const std::size_t at = text.find('\n', from);
+        if (at == std::string_view::npos) {
+            out.append(text.substr(from));
+            return;
+        }
+        out.append(text.substr(from, at - from));
+        out.append("\r\n");
+        from = at + 1;
+    }
+}
 
 } // namespace
 
 void TEditLines::Clear()
 {
-    const TNotUndoable programs(FEdit->document());
-    FEdit->clear();
-    FBlocksAtDrop = 0;
+    FView->Clear();
 }
 
 void TEditLines::Add(const std::string& text)
 {
-    QTextDocument* doc = FEdit->document();
-    const TNotUndoable programs(doc);
-    AddText(text);
-    // A report the user has not saved would be lost on closing (setPlainText leaves the flag clear).
-    doc->setModified(true);
+    const TLogText& log = FView->Log();
+    // An empty last line means the log ends with a line break (or is empty).
+    const bool atLineStart = log.LineStart(log.LineCount() - 1) == log.Size();
+    std::string added = LfText(text);
+    if (atLineStart)
+        added += '\n';
+    else
+        added.insert(0, 1, '\n');
+    FView->Append(added);
+    FView->ShowEnd();
+    // A report the user has not saved would be lost on closing.
+    FView->setModified(true);
 }
-
-void TEditLines::AddText(const std::string& text)
-{
-    QTextDocument* doc = FEdit->document();
-    // An empty last block means the log ends with a line break (or is empty).
-    const bool atLineStart = doc->lastBlock().length() <= 1;
-    const QString t = QString::fromStdString(NormalizeLineBreaks(text, "\n"));
-    if (doc->isEmpty()) {
-        // Much faster than a cursor for a long listing written to a cleared log.
-        FEdit->setPlainText(t + QLatin1Char('\n'));
-        FBlocksAtDrop = doc->blockCount();
-        ShowEnd();
-        return;
-    }
-    QTextCursor cursor(doc);
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(atLineStart ? t + QLatin1Char('\n') : QLatin1Char('\n') + t);
-    // A screen reader would hear the whole log inserted again: with one listening, keep the layouts.
-    if (doc->blockCount() >= 2 * FBlocksAtDrop + DropLayoutsFrom && !QAccessible::isActive())
-        DropLineLayouts();
-    ShowEnd();
-}
-
-// The editor keeps the line layout of every block it has shown, and a log that follows each new
-// report shows every line once: about 80 bytes a line more than the same text opened, for good.
-// A fresh document layout frees them all; the editor then lays out again only what it shows.
-// It costs a pass over the whole log, so it is done each time the log has doubled: the cost
-// per line stays constant, and the layouts kept are at most those of the newer half.
-void TEditLines::DropLineLayouts()
-{
-    const TBusyCursor busy;
-    QTextDocument* doc = FEdit->document();
-    auto* fresh = new QPlainTextDocumentLayout(doc);
-    fresh->setPaintDevice(FEdit->viewport());
-    fresh->setCursorWidth(FEdit->cursorWidth());
-    doc->setDocumentLayout(fresh); // deletes the old layout and every block's
-    // The editor gives a new layout its width when its viewport is resized.
-    QResizeEvent resized(FEdit->viewport()->size(), QSize());
-    QCoreApplication::sendEvent(FEdit->viewport(), &resized);
-    FBlocksAtDrop = doc->blockCount();
-}
-
-namespace {
-
-// Long texts go into the editor and out to a file in pieces of about a million
-// characters; a surrogate pair is never split.
-qsizetype PieceEnd(QStringView text, qsizetype from)
-{
-    constexpr qsizetype PieceChars = 1 << 20;
-    qsizetype to = std::min(text.size(), from + PieceChars);
-    if (to < text.size() && text.at(to - 1).isHighSurrogate())
-        ++to;
-    return to;
-}
-
-// The raw text keeps every character as typed; only the block separators
-// become CR LF, in one pass into a string of its final size (QString::replace
-// by a longer text is far slower on a large log).
-QString CrLfText(QStringView raw)
-{
-    const QChar paragraph = QChar::ParagraphSeparator;
-    const qsizetype breaks = raw.count(paragraph);
-    if (raw.contains(QChar::LineSeparator)) {
-        // Rare (pasted text): character by character.
-        QString text;
-        text.reserve(raw.size() + breaks + 16);
-        for (QChar c : raw) {
-            if (c == paragraph || c == QChar::LineSeparator)
-                text += QLatin1String("\r\n");
-            else
-                text += c;
-        }
-        return text;
-    }
-    QString text(raw.size() + breaks, Qt::Uninitialized);
-    QChar* to = text.data();
-    qsizetype from = 0;
-    for (qsizetype at; (at = raw.indexOf(paragraph, from)) >= 0; from = at + 1) {
-        std::memcpy(to, raw.data() + from, static_cast<std::size_t>(at - from) * sizeof(QChar));
-        to += at - from;
-        *to++ = QLatin1Char('\r');
-        *to++ = QLatin1Char('\n');
-    }
-    std::memcpy(to, raw.data() + from, static_cast<std::size_t>(raw.size() - from) * sizeof(QChar));
-    return text;
-}
-
-// A piece of the log as its record holds it, into text (reused): block and line
-// separators become CR LF, in one pass.
-void CrLfPiece(QStringView raw, QString& text)
-{
-    text.resize(2 * raw.size());
-    char16_t* to = reinterpret_cast<char16_t*>(text.data());
-    for (const char16_t *from = raw.utf16(), *end = from + raw.size(); from != end; ++from) {
-        if (*from == 0x2029 || *from == 0x2028) {
-            *to++ = u'\r';
-            *to++ = u'\n';
-        } else {
-            *to++ = *from;
-        }
-    }
-    text.resize(to - reinterpret_cast<char16_t*>(text.data()));
-}
-
-} // namespace
 
 std::string TEditLines::Text() const
 {
-    return CrLfText(FEdit->document()->toRawText()).toStdString();
+    const std::string& bytes = FView->Log().Bytes();
+    std::string text;
+    text.reserve(bytes.size() + FView->Log().LineCount());
+    AppendCrLf(bytes, text);
+    return text;
 }
 
 std::string TEditLines::TextStart(std::size_t maxBytes) const
 {
+    const std::string& bytes = FView->Log().Bytes();
     std::string start;
-    const QTextDocument* doc = FEdit->document();
-    for (QTextBlock block = doc->begin(); block.isValid() && start.size() <= maxBytes; block = block.next()) {
-        if (block != doc->begin())
-            start += "\r\n";
-        start += CrLfText(block.text()).toStdString();
-    }
+    AppendCrLf(std::string_view(bytes).substr(0, std::min(bytes.size(), maxBytes + 1)), start);
     return start.substr(0, Utf8Prefix(start, maxBytes));
 }
 
 void TEditLines::SaveToFile(const std::string& path) const
 {
-    // The core's encoder, a piece at a time: neither a whole CR LF copy nor a whole
-    // encoded copy of the log sits beside the editor's text.
-    const QString raw = FEdit->document()->toRawText();
-    std::vector<qsizetype> starts{0};
-    while (starts.back() < raw.size())
-        starts.push_back(PieceEnd(raw, starts.back()));
-    // One buffer each for the text and the bytes of every piece: fresh ones would cost
-    // a page fault per 4 KiB each time.
-    QString text;
-    QByteArray utf8;
-    QStringEncoder toUtf8(QStringEncoder::Utf8);
-    WriteRecordFile(path, [&](std::size_t k, std::string_view& piece) {
+    // The core's encoder, a piece of about a megabyte at a time, each cut at a line break
+    // (or a character's start), into one reused buffer: no whole CR LF copy of the log.
+    const std::string_view bytes = FView->Log().Bytes();
+    constexpr std::size_t PieceBytes = 1 << 20;
+    std::vector<std::size_t> starts{0};
+    while (starts.back() < bytes.size())
+        starts.push_back(starts.back() + std::max<std::size_t>(1, Utf8Prefix(bytes.substr(starts.back()), PieceBytes)));
+    std::string piece;
+    WriteRecordFile(path, [&](std::size_t k, std::string_view& out) {
         if (k + 1 >= starts.size())
             return false;
-        CrLfPiece(QStringView(raw).mid(starts[k], starts[k + 1] - starts[k]), text);
-        utf8.resize(toUtf8.requiredSpace(text.size()));
-        utf8.resize(toUtf8.appendToBuffer(utf8.data(), text) - utf8.data());
-        piece = std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+        piece.clear();
+        AppendCrLf(bytes.substr(starts[k], starts[k + 1] - starts[k]), piece);
+        out = piece;
         return true;
     });
 }
 
 void TEditLines::SetText(const std::string& text)
 {
-    const QString t = QString::fromStdString(NormalizeLineBreaks(text, "\n"));
-    const TNotUndoable programs(FEdit->document());
-    // A record of tens of megabytes takes seconds: it goes in a piece at a time behind a
-    // progress dialog, which together costs no more than one setPlainText.
-    FEdit->clear();
-    QTextCursor cursor(FEdit->document());
-    TQtProgress progress(FEdit->window(), QStringLiteral("正在打开记录文件……"), LongText);
-    for (qsizetype from = 0; from < t.size();) {
-        const qsizetype to = PieceEnd(t, from);
-        cursor.insertText(QStringView(t).mid(from, to - from).toString());
-        progress.Step(to, t.size());
-        from = to;
-    }
-    // Shown from the top, as an editor shows a file: scrolling a large record to its
-    // end would lay out every line on the way.
-    FEdit->moveCursor(QTextCursor::Start);
-    FBlocksAtDrop = FEdit->document()->blockCount();
-    // As opened: nothing to lose yet.
-    FEdit->document()->setModified(false);
-}
-
-void TEditLines::Add(const std::string& text, TProgress& progress)
-{
-    QTextDocument* doc = FEdit->document();
-    const TNotUndoable programs(doc);
-    const bool atLineStart = doc->lastBlock().length() <= 1;
-    QString t = QString::fromStdString(NormalizeLineBreaks(text, "\n"));
-    t = atLineStart ? t + QLatin1Char('\n') : QLatin1Char('\n') + t;
-    // The editor's own cursor waits at the top: one at the end would be carried along by every
-    // piece, and the view with it, laying out the lines on the way.
-    FEdit->moveCursor(QTextCursor::Start);
-    QTextCursor cursor(doc);
-    cursor.movePosition(QTextCursor::End);
-    for (qsizetype from = 0; from < t.size();) {
-        const qsizetype to = PieceEnd(t, from);
-        cursor.insertText(QStringView(t).mid(from, to - from).toString());
-        if (to < t.size())
-            progress.Step(to, t.size());
-        from = to;
-    }
-    if (doc->blockCount() >= 2 * FBlocksAtDrop + DropLayoutsFrom && !QAccessible::isActive())
-        DropLineLayouts();
-    ShowEnd();
-    doc->setModified(true);
-    progress.Step(t.size(), t.size());
-}
-
-void TEditLines::ShowEnd()
-{
-    FEdit->moveCursor(QTextCursor::End);
-    FEdit->verticalScrollBar()->setValue(FEdit->verticalScrollBar()->maximum());
+    // Shown from the top, as an editor shows a file, and as opened: nothing to lose yet.
+    FView->SetText(LfText(text));
+    FView->setModified(false);
 }

@@ -2,38 +2,26 @@
 
 #include "commands/UResultLines.h"
 
-class QPlainTextEdit;
+class TLogView;
 
-// The result log kept in the window's editor. The editor holds the only copy
-// of the text; appending goes to the end of the document without rebuilding it.
-// Only the user's own edits can be undone. The document's modified flag tells
-// whether the log has changed since it was opened or saved (or cleared).
+// The result log kept in the window's log view, which holds the only copy of the text.
+// Only the user's own edits can be undone. The view's modified flag tells whether the log
+// has changed since it was opened or saved (or cleared).
 class TEditLines : public TLines {
 public:
-    explicit TEditLines(QPlainTextEdit* edit) : FEdit(edit) {}
+    explicit TEditLines(TLogView* view) : FView(view) {}
 
     void Clear() override;
+    using TLines::Add;
     void Add(const std::string& text) override;
-    // A long text goes in a piece at a time, the progress told after each.
-    void Add(const std::string& text, TProgress& progress) override;
     std::string Text() const override;
     void SetText(const std::string& text) override;
-    // Encoded from the editor's text a piece at a time while the pieces already
-    // made are on their way to the disk.
+    // Encoded from the view's text a piece at a time while the pieces already made are on
+    // their way to the disk.
     void SaveToFile(const std::string& path) const override;
     // The start of Text(), at most maxBytes and whole characters, read without copying the log.
     std::string TextStart(std::size_t maxBytes) const;
 
-    // Appending frees the line layouts of the log's shown lines when it has grown to
-    // twice its size at the last time, and at least this many blocks.
-    static constexpr int DropLayoutsFrom = 10000;
-    // Setting a text of this many characters or more shows a progress dialog.
-    static constexpr long long LongText = 4 * 1024 * 1024;
-
 private:
-    void AddText(const std::string& text);
-    void ShowEnd();
-    void DropLineLayouts();
-    QPlainTextEdit* FEdit;
-    int FBlocksAtDrop = 0;
+    TLogView* FView;
 };

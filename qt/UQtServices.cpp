@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeDatabase>
-#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -132,7 +131,12 @@ void TQtProgress::Step(long long done, long long total)
     // Short work finishes before anyone could read a dialog.
     if (total < FLongWork)
         return;
+    if (!FClock.isValid())
+        FClock.start();
     if (!FDialog) {
+        const qint64 ms = FClock.elapsed();
+        if (done >= total || ms < ShowAfterMs || (done > 0 && ms * total / done < LongMs))
+            return;
         FDialog = new QProgressDialog(FLabel, QString(), 0, 1000, FParent);
         UseDialogFrame(FDialog);
         FDialog->setObjectName(QStringLiteral("ProgressDlg"));
@@ -197,7 +201,7 @@ QFont PrintFont()
     return font;
 }
 
-void PrintEditor(QPlainTextEdit* edit, const std::string& title)
+void PrintLog(const std::string& text, const std::string& title)
 {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     // A plain QPrinter would quietly pick another queue or a nameless PDF file.
@@ -216,7 +220,7 @@ void PrintEditor(QPlainTextEdit* edit, const std::string& title)
     wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     page.setDefaultTextOption(wrapping);
     page.setDocumentMargin(0);
-    page.setPlainText(edit->toPlainText());
+    page.setPlainText(QString::fromStdString(text));
     page.setPageSize(printer.pageRect(QPrinter::DevicePixel).size());
     page.print(&printer);
 }

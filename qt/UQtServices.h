@@ -2,6 +2,7 @@
 
 #include "commands/UServices.h"
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QString>
 #include <optional>
@@ -9,7 +10,6 @@
 
 class QDialog;
 class QFileDialog;
-class QPlainTextEdit;
 class QProgressDialog;
 class QWidget;
 
@@ -47,8 +47,9 @@ private:
     QDialog* FDialog;
 };
 
-// A progress dialog for long work (a listing, a large record), made only once the
-// work is long: `longWork` steps or more in all. It is not modal: the window is
+// A progress dialog for long work (all the totals of a big lattice), made only once the
+// work is long: `longWork` steps or more in all, still running after ShowAfterMs and not about
+// to end (a second or more in all, as far as its steps tell). It is not modal: the window is
 // busy anyway, and no user input is handled meanwhile.
 class TQtProgress : public TProgress {
 public:
@@ -60,11 +61,14 @@ public:
     ~TQtProgress() override;
     void Step(long long done, long long total) override;
     QProgressDialog* Dialog() const { return FDialog; }
+    static constexpr qint64 ShowAfterMs = 300;
+    static constexpr qint64 LongMs = 1000;
 
 private:
     QWidget* FParent;
     QString FLabel;
     long long FLongWork;
+    QElapsedTimer FClock;
     QProgressDialog* FDialog = nullptr;
 };
 
@@ -84,10 +88,10 @@ std::optional<std::string> ExecuteFileDialog(QFileDialog* dialog);
 // A dialog window with a title and a close box only.
 void UseDialogFrame(QWidget* dialog);
 
-// Prints the editor's whole content on the default printer without a print dialog,
+// Prints the log's text (LF line breaks) on the default printer without a print dialog,
 // in PrintFont within margins of PrintMarginMm, lines wrapped at the page's width,
 // as many pages as it takes. Throws EInOutError when there is no default printer.
-void PrintEditor(QPlainTextEdit* edit, const std::string& title);
+void PrintLog(const std::string& text, const std::string& title);
 constexpr double PrintPointSize = 10.5;
 constexpr double PrintMarginMm = 20;
 QFont PrintFont();

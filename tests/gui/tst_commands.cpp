@@ -10,7 +10,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include "qt/ULogView.h"
 #include <QProcess>
 #include <QProgressDialog>
 #include <QStringEncoder>
@@ -1251,33 +1251,27 @@ private slots:
 #endif
     }
 
-    // The progress covers the whole command: the log fills while it still counts, in pieces,
-    // and it says 100% only once the listing is all in the log.
-    void longListingShowsItsProgress_data()
+    // The longest listing, 100,000 entries, is in the log in a fraction of a second: no
+    // progress dialog comes and goes meanwhile.
+    void longListingNeedsNoProgress_data()
     {
         QTest::addColumn<bool>("autoClear");
         QTest::newRow("into a cleared log") << true;
         QTest::newRow("after a report") << false;
     }
 
-    void longListingShowsItsProgress()
+    void longListingNeedsNoProgress()
     {
         QFETCH(bool, autoClear);
         FrmMain->Setup.AutoClear = autoClear;
         FrmMain->Lines->Add("report");
         FrmMain->Nodes.InitFgTemp(TCrystalNodes::MaxTempCount);
-        QList<int> seenAt;
-        connect(FrmMain->ResultEdit, &QPlainTextEdit::textChanged, FrmMain, [&seenAt] {
-            if (auto* d = FrmMain->findChild<QProgressDialog*>(QStringLiteral("ProgressDlg")))
-                if (d->isVisible())
-                    seenAt << d->value();
+        bool progressShown = false;
+        connect(FrmMain->ResultEdit, &TLogView::textChanged, FrmMain, [&progressShown] {
+            progressShown = progressShown || FrmMain->findChild<QProgressDialog*>(QStringLiteral("ProgressDlg"));
         });
         trigger("MnuShowAllTempFg");
-        QVERIFY2(seenAt.size() > 10, qPrintable(QString::number(seenAt.size())));
-        for (int i = 1; i < seenAt.size(); ++i)
-            QVERIFY(seenAt[i] >= seenAt[i - 1]);
-        QVERIFY2(seenAt.first() < 500 && seenAt.last() < 1000,
-                 qPrintable(QString::number(seenAt.first()) + " " + QString::number(seenAt.last())));
+        QVERIFY(!progressShown);
         QVERIFY(!FrmMain->findChild<QProgressDialog*>(QStringLiteral("ProgressDlg")));
         QVERIFY(logText().endsWith(QStringLiteral("暂存引力力元胞序号:99999\r\n") + QString::fromStdString(T3DValueNum().FgTotalText()) + QStringLiteral("\r\n")));
         QCOMPARE(logText().startsWith(QStringLiteral("report\r\n")), !autoClear);

@@ -9,7 +9,7 @@
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QMenu>
-#include <QPlainTextEdit>
+#include "qt/ULogView.h"
 #include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>

@@ -10,11 +10,9 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPlainTextEdit>
+#include "qt/ULogView.h"
 #include <QProgressDialog>
 #include <QScrollBar>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -231,20 +229,18 @@ private slots:
     void longFollowedLogKeepsFewLineLayouts()
     {
         FrmMain->show();
-        QPlainTextEdit* edit = FrmMain->ResultEdit;
+        TLogView* edit = FrmMain->ResultEdit;
         std::string report;
         for (int i = 0; i < 20; ++i)
             report += "X位置(m):" + std::to_string(i) + "E-8\r\n";
         report.resize(report.size() - 2);
         TStringLines expected;
-        while (edit->document()->blockCount() < TEditLines::DropLayoutsFrom + 300) {
+        while (edit->Log().LineCount() < 10300) {
             FrmMain->Lines->Add(report);
             expected.Add(report);
             QApplication::processEvents(); // each report a command of its own
         }
-        int laidOut = 0;
-        for (QTextBlock b = edit->document()->firstBlock(); b.isValid(); b = b.next())
-            laidOut += b.layout()->lineCount() > 0 ? 1 : 0;
+        const std::size_t laidOut = edit->LaidOutLines();
         QVERIFY2(laidOut < 1000, qPrintable(QString::number(laidOut)));
 
         const std::string longLine(2000, 'w');
@@ -253,9 +249,9 @@ private slots:
         QApplication::processEvents();
         QScrollBar* bar = edit->verticalScrollBar();
         QCOMPARE(bar->value(), bar->maximum());
-        const QTextBlock last = edit->document()->lastBlock().previous();
-        QCOMPARE(last.text().size(), 2000);
-        QVERIFY(last.layout()->lineCount() > 1); // wrapped at the window's width
+        const std::size_t last = edit->Log().LineCount() - 2;
+        QCOMPARE(edit->Log().LineText(last).size(), 2000);
+        QVERIFY(edit->LineRows(last) > 1); // wrapped at the window's width
         QVERIFY(edit->viewport()->rect().intersects(edit->cursorRect()));
         QCOMPARE(FrmMain->Lines->Text(), expected.Text());
         FrmMain->hide();
@@ -425,6 +421,9 @@ private slots:
         });
         Guarded([] { throw EInOutError("Cannot open file /x"); });
         TQtProgress progress(FrmMain);
+        progress.Step(0, 1000000);
+        QVERIFY(!progress.Dialog()); // until the work has taken a while
+        QTest::qWait(TQtProgress::ShowAfterMs + 50);
         progress.Step(1, 1000000);
         QVERIFY(progress.Dialog());
         check(progress.Dialog(), QStringLiteral("progress dialog"));
@@ -475,10 +474,10 @@ private slots:
         FrmMain->show();
         FrmMain->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(FrmMain));
-        QPlainTextEdit* edit = FrmMain->ResultEdit;
+        TLogView* edit = FrmMain->ResultEdit;
         edit->setFocus();
         FrmMain->Lines->Add("report");
-        QVERIFY(!edit->document()->isUndoAvailable());
+        QVERIFY(!edit->isUndoAvailable());
         QTest::keyClicks(edit, "typed");
         QCOMPARE(logText(), QStringLiteral("report\r\ntyped"));
         QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
@@ -494,15 +493,14 @@ private slots:
                  [] { FrmMain->Lines->Add("second"); }, [] { FrmMain->Lines->Clear(); },
                  [] { FrmMain->Lines->SetText("opened\r\n"); }}) {
             QTest::keyClicks(edit, "x");
-            QVERIFY(edit->document()->isUndoAvailable());
+            QVERIFY(edit->isUndoAvailable());
             const QString before = logText();
             programs();
-            QVERIFY(!edit->document()->isUndoAvailable());
+            QVERIFY(!edit->isUndoAvailable());
             const QString after = logText();
             QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
             QCOMPARE(logText(), after);
             QVERIFY(after != before);
-            QVERIFY(edit->document()->isUndoRedoEnabled());
         }
         FrmMain->hide();
     }

@@ -2,7 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPlainTextEdit>
+#include "qt/ULogView.h"
 #include <QProcess>
 #include <QRegularExpression>
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QTreeView>
-#include <QPlainTextEdit>
+#include "qt/ULogView.h"
 #include <QProgressDialog>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -217,7 +217,7 @@ private slots:
     {
         writeBytes(path("busy.txt"), "loaded");
         QList<Qt::CursorShape> seen;
-        connect(FrmMain->ResultEdit, &QPlainTextEdit::textChanged, FrmMain, [&seen] {
+        connect(FrmMain->ResultEdit, &TLogView::textChanged, FrmMain, [&seen] {
             seen << (QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor);
         });
         open(path("busy.txt"));
@@ -234,29 +234,23 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
     }
 
-    // A record of millions of characters goes in behind a progress dialog and shows from its top.
-    void largeRecordOpensWithProgress()
+    // A record of millions of characters opens at once, with no progress dialog, and shows from its top.
+    void largeRecordOpensAtOnceFromItsTop()
     {
         std::string text;
-        while (text.size() < 3 * TEditLines::LongText / 2)
+        while (text.size() < 6 * 1024 * 1024)
             text += "X位置(m):1.23456789012345E-8\r\n";
         writeBytes(path("large.txt"), QByteArray::fromStdString(EncodeRecord(text)));
         FrmMain->show();
-        QList<int> seen;
-        QString label;
-        connect(FrmMain->ResultEdit, &QPlainTextEdit::textChanged, FrmMain, [&] {
-            if (auto* d = FrmMain->findChild<QProgressDialog*>(QStringLiteral("ProgressDlg"))) {
-                seen << d->value();
-                label = d->labelText();
-            }
+        bool progressShown = false;
+        connect(FrmMain->ResultEdit, &TLogView::textChanged, FrmMain, [&] {
+            progressShown = progressShown || FrmMain->findChild<QProgressDialog*>(QStringLiteral("ProgressDlg"));
         });
         open(path("large.txt"));
-        QVERIFY(seen.size() > 2);
-        QVERIFY(std::is_sorted(seen.cbegin(), seen.cend()) && seen.constFirst() < seen.constLast());
-        QCOMPARE(label, QStringLiteral("正在打开记录文件……"));
+        QVERIFY(!progressShown);
         QVERIFY(!FrmMain->findChild<QProgressDialog*>(QStringLiteral("ProgressDlg")));
         QVERIFY(logText() == QString::fromStdString(text));
-        QCOMPARE(FrmMain->ResultEdit->textCursor().position(), 0);
+        QCOMPARE(FrmMain->ResultEdit->CursorPosition(), 0);
         QCOMPARE(FrmMain->ResultEdit->verticalScrollBar()->value(), 0);
         FrmMain->hide();
     }

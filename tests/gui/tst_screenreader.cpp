@@ -3,10 +3,8 @@
 #include "UiTestFixture.h"
 
 #include <QAccessible>
-#include <QPlainTextEdit>
+#include "qt/ULogView.h"
 #include <QScrollBar>
-#include <QTextBlock>
-#include <QTextLayout>
 
 namespace {
 
@@ -33,10 +31,10 @@ private slots:
         LargestInsert = 0;
         const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(RecordInserts);
         FrmMain->show();
-        QPlainTextEdit* edit = FrmMain->ResultEdit;
+        TLogView* edit = FrmMain->ResultEdit;
         const std::string report = "X位置(m):1E-8\r\nY位置(m):0\r\nZ位置(m):1E-8";
         TStringLines expected;
-        while (edit->document()->blockCount() < TEditLines::DropLayoutsFrom + 300) {
+        while (edit->Log().LineCount() < 10300) {
             FrmMain->Lines->Add(report);
             expected.Add(report);
             QApplication::processEvents(); // each report a command of its own
