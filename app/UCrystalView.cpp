@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QSvgGenerator>
 #include <algorithm>
@@ -30,6 +31,7 @@ const QColor NegativeColour(40, 90, 200);
 // Beyond this many particles or arrows they are drawn as plain points and lines in a few
 // batched calls: a frame of 100000 particles must still turn smoothly.
 constexpr std::size_t ManyShapes = 2000;
+constexpr std::size_t ManyArrows = 64;
 
 QColor ParticleFill(const TPictureParticle& p)
 {
@@ -116,6 +118,124 @@ void DrawArrow(QPainter& painter, const QPointF& from, const QPointF& to, const 
     painter.drawPolygon(QPolygonF({to, left.p2(), right.p2()}));
 }
 
+// Many arrows in a few batched calls, a run of one boldness at a time so that the thin ones stay
+// under the bold ones: a call per arrow, stroked with round caps, would take most of a frame.
+// Flat-capped shafts and heads filled without an outline, a little larger to look as the others do.
+void DrawManyArrows(QPainter& painter, const std::vector<TPictureArrow>& arrows, const TMapping& map)
+{
+    static const double Cos24 = std::cos(24 * M_PI / 180), Sin24 = std::sin(24 * M_PI / 180);
+    std::vector<QLineF> shafts;
+    std::vector<QPointF> rings, heads;
+    for (std::size_t begin = 0, end = 0; begin < arrows.size(); begin = end) {
+        const bool bold = arrows[begin].Bold;
+        const TForceFamily family = arrows[begin].Family;
+        while (end < arrows.size() && arrows[end].Bold == bold && arrows[end].Family == family)
+            ++end;
+        QColor c = Colour(family);
+        if (!bold)
+            c.setAlpha(170);
+        const double width = bold ? 2.6 : 1.3;
+        shafts.clear();
+        rings.clear();
+        heads.clear();
+        for (std::size_t i = begin; i < end; ++i) {
+            const QPointF from = map(arrows[i].From), to = map(arrows[i].To);
+            const QPointF along = to - from;
+            const double length = std::hypot(along.x(), along.y());
+            if (length < 1) {
+                rings.push_back(from);
+                continue;
+            }
+            const QPointF d = along / length, n(-d.y(), d.x());
+            const double head = std::min(bold ? 11.0 : 7.0, length);
+            const QPointF base = to - d * (head * Cos24);
+            shafts.emplace_back(from, base);
+            const double half = width / 2;
+            heads.push_back(to + d * half);
+            heads.push_back(base - d * half + n * (head * Sin24 + half));
+            heads.push_back(base - d * half - n * (head * Sin24 + half));
+        }
+        painter.setPen(QPen(c, width, Qt::SolidLine, Qt::FlatCap));
+        painter.drawLines(shafts.data(), static_cast<int>(shafts.size()));
+        // One path of all the heads would be filled over the whole picture's extent: each on its own is cheaper.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(c);
+        for (std::size_t i = 0; i < heads.size(); i += 3)
+            painter.drawConvexPolygon(&heads[i], 3);
+        painter.setPen(QPen(c, width));
+        painter.setBrush(Qt::NoBrush);
+        for (const QPointF& at : rings)
+            painter.drawEllipse(at, 9, 9);
+    }
+}
+
+// Small squares set straight into an image of their own, only where the particles are: a painter
+// call per particle would take far longer than a frame.
+void DrawManyParticles(QPainter& painter, const QRectF& area, const TCrystalScene& scene, const TViewAngles& view,
+                       const TMapping& map, std::vector<TPoint2>& places, QImage& dots)
+{
+    scene.ProjectParticles(view, places);
+    const QRect box = area.toAlignedRect();
+    if (dots.size() != box.size())
+        dots = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
+    const int size = places.size() > 20000 ? 2 : 3;
+    const int width = dots.width(), height = dots.height();
+    const auto lit = static_cast<std::size_t>(scene.Highlighted());
+    const QPointF litAt = lit < places.size() ? map(places[lit]) : QPointF();
+    // The squares' corners first, and how far they reach.
+    int left = width, top = height, right = 0, bottom = 0;
+    for (TPoint2& p : places) {
+        const QPointF at = map(p) - box.topLeft();
+        const int x0 = static_cast<int>(at.x()) - size / 2, y0 = static_cast<int>(at.y()) - size / 2;
+        p = {double(x0), double(y0)};
+        left = std::min(left, x0);
+        top = std::min(top, y0);
+        right = std::max(right, x0 + size);
+        bottom = std::max(bottom, y0 + size);
+    }
+    const QRect used = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & dots.rect();
+    if (used.isEmpty())
+        return;
+    uchar* bits = dots.bits();
+    const qsizetype perLine = dots.bytesPerLine();
+    for (int y = used.top(); y <= used.bottom(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(bits + y * perLine);
+        std::fill(line + used.left(), line + used.right() + 1, QRgb(0));
+    }
+    const QRgb positive = PositiveColour.rgba(), negative = NegativeColour.rgba(), plain = ParticleColour.rgba(),
+               highlighted = HighlightColour.rgba();
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const int x0 = static_cast<int>(places[i].X), y0 = static_cast<int>(places[i].Y);
+        const int charge = scene.Charge(i);
+        const QRgb colour = i == lit ? highlighted : charge > 0 ? positive : charge < 0 ? negative : plain;
+        for (int y = std::max(y0, 0); y < std::min(y0 + size, height); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(bits + y * perLine);
+            for (int x = std::max(x0, 0); x < std::min(x0 + size, width); ++x)
+                line[x] = colour;
+        }
+    }
+    painter.drawImage(box.topLeft() + used.topLeft(), dots, used);
+    if (lit < places.size()) {
+        painter.setPen(QPen(HighlightColour.darker(140), 1.5));
+        painter.setBrush(HighlightColour);
+        painter.drawEllipse(litAt, 5.0, 5.0);
+    }
+}
+
+// A particle's disc as it is drawn, centred in a small image.
+constexpr int StampSize = 12;
+QImage Stamp(const QColor& fill, double radius)
+{
+    QImage stamp(StampSize, StampSize, QImage::Format_ARGB32_Premultiplied);
+    stamp.fill(Qt::transparent);
+    QPainter painter(&stamp);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::white, 1.5));
+    painter.setBrush(fill);
+    painter.drawEllipse(QPointF(StampSize / 2.0, StampSize / 2.0), radius, radius);
+    return stamp;
+}
+
 // Readable over an edge or an arrow.
 void DrawHaloText(QPainter& painter, const QRectF& r, const QString& text)
 {
@@ -153,6 +273,7 @@ void TCrystalView::ShowCell(const TCellBox& box)
         FForces.reset();
     }
     FBox = box;
+    FScene.reset();
     update();
 }
 
@@ -160,12 +281,20 @@ void TCrystalView::ForcesComputed(const TComputedForces& forces)
 {
     FForces = forces;
     FForcesNew = true;
+    FScene.reset();
     update();
 }
 
 TCrystalPicture TCrystalView::Picture() const
 {
-    return DrawCrystal(FBox, FForces ? &*FForces : nullptr, FView);
+    return scene().Draw(FView);
+}
+
+const TCrystalScene& TCrystalView::scene() const
+{
+    if (!FScene)
+        FScene.emplace(FBox, FForces ? &*FForces : nullptr);
+    return *FScene;
 }
 
 void TCrystalView::ResetView()
@@ -259,7 +388,9 @@ TCrystalView::TTextPlaces TCrystalView::textPlaces(const TCrystalPicture& pictur
 
 void TCrystalView::paint(QPainter& painter, const QRectF& area) const
 {
-    const TCrystalPicture picture = Picture();
+    const TCrystalScene& scene = this->scene();
+    const bool many = scene.ParticleCount() > ManyShapes;
+    const TCrystalPicture picture = scene.Draw(FView, !many);
     painter.fillRect(area, Qt::white);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(font());
@@ -274,40 +405,27 @@ void TCrystalView::paint(QPainter& painter, const QRectF& area) const
     for (const TTextPlace& l : places.Labels)
         DrawHaloText(painter, l.Rect, l.Text);
 
-    if (picture.Particles.size() > ManyShapes) {
-        // Small squares set straight into an image of their own: a painter call per particle
-        // would take far longer than a frame.
-        const QRect box = area.toAlignedRect();
-        QImage dots(box.size(), QImage::Format_ARGB32_Premultiplied);
-        dots.fill(Qt::transparent);
-        const int size = picture.Particles.size() > 20000 ? 2 : 3;
-        const QRgb positive = PositiveColour.rgba(), negative = NegativeColour.rgba(),
-                   plain = ParticleColour.rgba(), highlighted = HighlightColour.rgba();
-        uchar* bits = dots.bits();
-        const qsizetype perLine = dots.bytesPerLine();
-        const int width = dots.width(), height = dots.height();
-        for (const TPictureParticle& p : picture.Particles) {
-            const QPointF at = map(p.At) - box.topLeft();
-            const int x0 = static_cast<int>(at.x()) - size / 2, y0 = static_cast<int>(at.y()) - size / 2;
-            const QRgb colour = p.Highlighted ? highlighted : p.Charge > 0 ? positive : p.Charge < 0 ? negative : plain;
-            for (int y = std::max(y0, 0); y < std::min(y0 + size, height); ++y) {
-                auto* line = reinterpret_cast<QRgb*>(bits + y * perLine);
-                for (int x = std::max(x0, 0); x < std::min(x0 + size, width); ++x)
-                    line[x] = colour;
-            }
-        }
-        painter.drawImage(box.topLeft(), dots);
-        for (const TPictureParticle& p : picture.Particles)
-            if (p.Highlighted) {
-                painter.setPen(QPen(HighlightColour.darker(140), 1.5));
-                painter.setBrush(HighlightColour);
-                painter.drawEllipse(map(p.At), 5.0, 5.0);
-            }
+    if (many) {
+        DrawManyParticles(painter, area, scene, FView, map, FPlaces, FDots);
     } else {
         // Few enough to be told apart: smaller as there are more of them.
-        const double radius = picture.Particles.size() > 64 ? 3.5 : 5.0;
+        const bool small = picture.Particles.size() > std::size_t(CrystalPicture::MostNumbered);
+        const double radius = small ? 3.5 : 5.0;
+        // Onto pixels many small ones are stamped from a disc drawn once for each colour: drawing
+        // each would take most of a frame. An SVG gets every one drawn.
+        const bool stamped = small && painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
+        QList<QPair<QRgb, QImage>> stamps;
         for (const TPictureParticle& p : picture.Particles) {
             const QPointF at = map(p.At);
+            if (stamped && !p.Highlighted) {
+                const QColor fill = ParticleFill(p);
+                auto stamp = std::find_if(stamps.begin(), stamps.end(),
+                                          [&fill](const auto& s) { return s.first == fill.rgba(); });
+                if (stamp == stamps.end())
+                    stamp = stamps.insert(stamps.end(), {fill.rgba(), Stamp(fill, radius)});
+                painter.drawImage(at - QPointF(StampSize / 2.0, StampSize / 2.0), stamp->second);
+                continue;
+            }
             painter.setPen(QPen(p.Highlighted ? HighlightColour.darker(140) : Qt::white, 1.5));
             painter.setBrush(ParticleFill(p));
             painter.drawEllipse(at, p.Highlighted ? radius + 2 : radius, p.Highlighted ? radius + 2 : radius);
@@ -316,8 +434,11 @@ void TCrystalView::paint(QPainter& painter, const QRectF& area) const
     for (const TTextPlace& n : places.Numbers)
         DrawHaloText(painter, n.Rect, n.Text);
 
-    for (const TPictureArrow& a : picture.Arrows)
-        DrawArrow(painter, map(a.From), map(a.To), Colour(a.Family), a.Bold);
+    if (picture.Arrows.size() > ManyArrows)
+        DrawManyArrows(painter, picture.Arrows, map);
+    else
+        for (const TPictureArrow& a : picture.Arrows)
+            DrawArrow(painter, map(a.From), map(a.To), Colour(a.Family), a.Bold);
 
     painter.setPen(TextColour);
     if (!picture.Note.empty())

@@ -3,10 +3,12 @@
 #include "commands/UForceObserver.h"
 #include "picture/UCrystalPicture.h"
 
+#include <QImage>
 #include <QList>
 #include <QRectF>
 #include <QWidget>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QFontMetricsF;
@@ -62,6 +64,8 @@ protected:
 private:
     void paint(QPainter& painter, const QRectF& area) const;
     TTextPlaces textPlaces(const TCrystalPicture& picture, const QFontMetricsF& metrics, const QRectF& area) const;
+    // Made again after a command, kept while the view turns.
+    const TCrystalScene& scene() const;
     QSize exportSize() const;
     // Asks for the file through the export dialog; a file that cannot be written ends in the error box.
     void exportAs(bool svg);
@@ -72,4 +76,8 @@ private:
     bool FForcesNew = false;
     TViewAngles FView;
     std::optional<QPoint> FDragFrom;
+    mutable std::optional<TCrystalScene> FScene;
+    // Room kept from frame to frame for drawing many particles.
+    mutable std::vector<TPoint2> FPlaces;
+    mutable QImage FDots;
 };

@@ -147,7 +147,6 @@ struct TForceOn {
 };
 
 // The vectors to draw, in drawing order: contributions before the total they make up.
-// Into shown, whose room is kept from one picture to the next: turning the view draws a picture per frame.
 void ForcesShown(const TComputedForces& f, std::int32_t particles, bool& infinite, std::vector<TForceOn>& shown)
 {
     shown.clear();
@@ -183,68 +182,6 @@ void ForcesShown(const TComputedForces& f, std::int32_t particles, bool& infinit
     shown.erase(std::remove_if(shown.begin(), shown.end(),
                                [](const TForceOn& s) { return s.Force.X == 0 && s.Force.Y == 0 && s.Force.Z == 0; }),
                 shown.end());
-}
-
-void AddArrows(TCrystalPicture& picture, const TDrawnBox& drawn, const TCellBox& box, const TComputedForces& forces,
-               const TViewAngles& view)
-{
-    bool infinite = false;
-    static thread_local std::vector<TForceOn> shown;
-    static thread_local std::vector<T3DNum> unit;
-    static thread_local std::vector<double> lengths, order;
-    static thread_local std::vector<bool> keep;
-    ForcesShown(forces, static_cast<std::int32_t>(box.Sites.size()), infinite, shown);
-    // Divided by the largest component first: the magnitudes of huge or tiny forces neither overflow nor underflow.
-    double largestComponent = 0;
-    for (const TForceOn& s : shown)
-        largestComponent = std::max({largestComponent, std::fabs(s.Force.X), std::fabs(s.Force.Y), std::fabs(s.Force.Z)});
-    if (shown.empty())
-        return;
-    unit.clear();
-    double largest = 0;
-    for (const TForceOn& s : shown) {
-        unit.push_back(Vec(s.Force.X / largestComponent, s.Force.Y / largestComponent, s.Force.Z / largestComponent));
-        // Parts of the largest component: neither overflows nor vanishes.
-        largest = std::max(largest, Norm3(unit.back()));
-    }
-    // Of many arrows only the longest, still in their drawing order.
-    keep.assign(shown.size(), true);
-    if (shown.size() > CrystalPicture::MostArrows) {
-        lengths.clear();
-        for (const T3DNum& u : unit)
-            lengths.push_back(Norm3(u));
-        order = lengths;
-        std::nth_element(order.begin(), order.begin() + (CrystalPicture::MostArrows - 1), order.end(),
-                         std::greater<double>());
-        const double shortest = order[CrystalPicture::MostArrows - 1];
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < lengths.size(); ++i)
-            kept += keep[i] = lengths[i] > shortest;
-        for (std::size_t i = 0; i < lengths.size(); ++i)
-            if (lengths[i] == shortest && kept < CrystalPicture::MostArrows) {
-                keep[i] = true;
-                ++kept;
-            }
-    }
-    const TProjection project(view);
-    picture.Arrows.reserve(std::min(shown.size(), CrystalPicture::MostArrows));
-    const double scale = CrystalPicture::MaxArrow / largest;
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        if (!keep[i])
-            continue;
-        const T3DNum from = drawn.Site(box.Sites[static_cast<std::size_t>(shown[i].Particle)]);
-        const T3DNum arrow = Vec(unit[i].X * scale, unit[i].Y * scale, unit[i].Z * scale);
-        TPictureArrow a;
-        a.Particle = shown[i].Particle;
-        a.From = project.Point(from);
-        a.To = project.Point(Vec(from.X + arrow.X, from.Y + arrow.Y, from.Z + arrow.Z));
-        a.Length = Norm3(arrow);
-        a.Family = forces.Family;
-        a.Bold = shown[i].Bold;
-        picture.Arrows.push_back(a);
-    }
-    picture.Largest = infinite ? HUGE_VAL : largest * largestComponent;
-    picture.LargestText = "最大力：" + FloatToStr(picture.Largest) + " N";
 }
 
 TPoint2 Unit(const TPoint2& p, const TPoint2& otherwise)
@@ -386,44 +323,132 @@ std::string ForceFamilyName(TForceFamily family)
     return family == TForceFamily::Electric ? "电磁力" : "引力";
 }
 
-TCrystalPicture DrawCrystal(const TCellBox& shown, const TComputedForces* forces, const TViewAngles& view)
+TCrystalScene::TCrystalScene(const TCellBox& box, const TComputedForces* forces) : FBox(box)
 {
+    FBox.Sites.clear();
+    if (!FBox.Lattice)
+        return;
     // A lattice box given without its particles has the eight corners of one cell.
-    TCellBox cornersBox;
-    if (shown.Lattice && shown.Sites.empty()) {
-        cornersBox = shown;
+    std::vector<TBoxSite> corners;
+    if (box.Sites.empty())
         for (std::int32_t n = 0; n < CornerCount; ++n)
-            cornersBox.Sites.push_back({n & 4 ? 1.0 : 0.0, n & 2 ? 1.0 : 0.0, n & 1 ? 1.0 : 0.0, 1});
+            corners.push_back({n & 4 ? 1.0 : 0.0, n & 2 ? 1.0 : 0.0, n & 1 ? 1.0 : 0.0, 1});
+    const std::vector<TBoxSite>& sites = box.Sites.empty() ? corners : box.Sites;
+    const TDrawnBox drawn(FBox);
+    FSites.reserve(sites.size());
+    FSigns.reserve(sites.size());
+    for (const TBoxSite& site : sites) {
+        FSites.push_back(drawn.Site(site));
+        FSigns.push_back(static_cast<signed char>(site.Sign));
     }
-    const TCellBox& box = shown.Lattice && shown.Sites.empty() ? cornersBox : shown;
+    if (!forces)
+        return;
+    if (forces->Scope == TForceScope::Pair)
+        FHighlighted = forces->Index2;
+    FFamily = forces->Family;
+
+    bool infinite = false;
+    std::vector<TForceOn> shown;
+    ForcesShown(*forces, static_cast<std::int32_t>(sites.size()), infinite, shown);
+    if (shown.empty())
+        return;
+    // Divided by the largest component first: the magnitudes of huge or tiny forces neither overflow nor underflow.
+    double largestComponent = 0;
+    for (const TForceOn& s : shown)
+        largestComponent = std::max({largestComponent, std::fabs(s.Force.X), std::fabs(s.Force.Y), std::fabs(s.Force.Z)});
+    std::vector<T3DNum> unit;
+    unit.reserve(shown.size());
+    double largest = 0;
+    for (const TForceOn& s : shown) {
+        unit.push_back(Vec(s.Force.X / largestComponent, s.Force.Y / largestComponent, s.Force.Z / largestComponent));
+        // Parts of the largest component: neither overflows nor vanishes.
+        largest = std::max(largest, Norm3(unit.back()));
+    }
+    // Of many arrows only the longest, still in their drawing order.
+    std::vector<bool> keep(shown.size(), true);
+    if (shown.size() > CrystalPicture::MostArrows) {
+        std::vector<double> lengths;
+        lengths.reserve(unit.size());
+        for (const T3DNum& u : unit)
+            lengths.push_back(Norm3(u));
+        std::vector<double> order = lengths;
+        std::nth_element(order.begin(), order.begin() + (CrystalPicture::MostArrows - 1), order.end(),
+                         std::greater<double>());
+        const double shortest = order[CrystalPicture::MostArrows - 1];
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < lengths.size(); ++i)
+            kept += keep[i] = lengths[i] > shortest;
+        for (std::size_t i = 0; i < lengths.size(); ++i)
+            if (lengths[i] == shortest && kept < CrystalPicture::MostArrows) {
+                keep[i] = true;
+                ++kept;
+            }
+    }
+    const double scale = CrystalPicture::MaxArrow / largest;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (!keep[i])
+            continue;
+        const T3DNum& from = FSites[static_cast<std::size_t>(shown[i].Particle)];
+        const T3DNum arrow = Vec(unit[i].X * scale, unit[i].Y * scale, unit[i].Z * scale);
+        FArrows.push_back({shown[i].Particle, from, Vec(from.X + arrow.X, from.Y + arrow.Y, from.Z + arrow.Z),
+                           Norm3(arrow), shown[i].Bold});
+    }
+    FForcesShown = true;
+    FLargest = infinite ? HUGE_VAL : largest * largestComponent;
+    FLargestText = "最大力：" + FloatToStr(FLargest) + " N";
+}
+
+void TCrystalScene::ProjectParticles(const TViewAngles& view, std::vector<TPoint2>& at) const
+{
+    const TProjection project(view);
+    at.resize(FSites.size());
+    for (std::size_t i = 0; i < FSites.size(); ++i)
+        at[i] = project.Point(FSites[i]);
+}
+
+TCrystalPicture TCrystalScene::Draw(const TViewAngles& view, bool withParticles) const
+{
     TCrystalPicture picture;
-    const TDrawnBox drawn(box);
+    const TDrawnBox drawn(FBox);
     for (const TAxis& axis : Axes)
         for (std::int32_t n = 0; n < CornerCount; ++n)
             if (!(n & axis.Bit))
                 picture.Edges.push_back(
-                    {Project(drawn.Corner(n), view), Project(drawn.Corner(n | axis.Bit), view), !box.Lattice});
+                    {Project(drawn.Corner(n), view), Project(drawn.Corner(n | axis.Bit), view), !FBox.Lattice});
     for (const TAxis& axis : Axes)
-        picture.Labels.push_back(EdgeLabel(drawn, axis, box.*axis.Edge,
-                                           axis.Bit == 4 ? box.NA : axis.Bit == 2 ? box.NB : box.NC, view));
+        picture.Labels.push_back(EdgeLabel(drawn, axis, FBox.*axis.Edge,
+                                           axis.Bit == 4 ? FBox.NA : axis.Bit == 2 ? FBox.NB : FBox.NC, view));
 
-    if (box.Lattice) {
-        const auto count = static_cast<std::int32_t>(box.Sites.size());
-        const bool numbered = count <= CrystalPicture::MostNumbered;
-        picture.Particles.reserve(box.Sites.size());
+    if (FBox.Lattice) {
+        const auto count = static_cast<std::int32_t>(FSites.size());
         const TProjection project(view);
-        for (std::int32_t n = 0; n < count; ++n) {
-            const bool source = forces && forces->Scope == TForceScope::Pair && forces->Index2 == n;
-            const TBoxSite& site = box.Sites[static_cast<std::size_t>(n)];
-            const T3DNum at = drawn.Site(site);
-            picture.Particles.push_back({n, project.Point(at), {}, {}, project.Depth(at), source, numbered,
-                                         box.Alternating ? site.Sign : 0});
+        if (withParticles) {
+            const bool numbered = count <= CrystalPicture::MostNumbered;
+            picture.Particles.reserve(FSites.size());
+            for (std::int32_t n = 0; n < count; ++n) {
+                const T3DNum& at = FSites[static_cast<std::size_t>(n)];
+                picture.Particles.push_back({n, project.Point(at), {}, {}, project.Depth(at), n == FHighlighted,
+                                             numbered, Charge(static_cast<std::size_t>(n))});
+            }
+            if (count <= CrystalPicture::MostSorted)
+                std::stable_sort(picture.Particles.begin(), picture.Particles.end(),
+                                 [](const TPictureParticle& l, const TPictureParticle& r) { return l.Depth > r.Depth; });
         }
-        if (count <= CrystalPicture::MostSorted)
-            std::stable_sort(picture.Particles.begin(), picture.Particles.end(),
-                             [](const TPictureParticle& l, const TPictureParticle& r) { return l.Depth > r.Depth; });
-        if (forces)
-            AddArrows(picture, drawn, box, *forces, view);
+        picture.Arrows.reserve(FArrows.size());
+        for (const TArrow& a : FArrows) {
+            TPictureArrow arrow;
+            arrow.Particle = a.Particle;
+            arrow.From = project.Point(a.From);
+            arrow.To = project.Point(a.To);
+            arrow.Length = a.Length;
+            arrow.Family = FFamily;
+            arrow.Bold = a.Bold;
+            picture.Arrows.push_back(arrow);
+        }
+        if (FForcesShown) {
+            picture.Largest = FLargest;
+            picture.LargestText = FLargestText;
+        }
         PlaceNumbers(picture);
     } else {
         picture.Note = "虚线：设置的晶胞，尚未计算晶格位置";
@@ -439,4 +464,9 @@ TCrystalPicture DrawCrystal(const TCellBox& shown, const TComputedForces* forces
     for (const TPictureArrow& a : picture.Arrows)
         Include(picture, a.To, first);
     return picture;
+}
+
+TCrystalPicture DrawCrystal(const TCellBox& box, const TComputedForces* forces, const TViewAngles& view)
+{
+    return TCrystalScene(box, forces).Draw(view);
 }

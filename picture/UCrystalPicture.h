@@ -128,5 +128,42 @@ constexpr std::int32_t MostSorted = 2000;
 constexpr std::size_t MostArrows = 256;
 } // namespace CrystalPicture
 
+// What stays while the view turns: the box, its particles in place and the arrows chosen from the
+// forces. A frame of a turning view then only projects them, however many forces there were.
+class TCrystalScene {
+public:
+    // forces may be null.
+    TCrystalScene(const TCellBox& box, const TComputedForces* forces);
+
+    // withParticles false leaves Particles empty, for a view that draws many of them by their
+    // places alone (ProjectParticles).
+    TCrystalPicture Draw(const TViewAngles& view, bool withParticles = true) const;
+
+    std::size_t ParticleCount() const { return FSites.size(); }
+    // Every particle's place on the picture plane, in index order, into at (its room reused).
+    void ProjectParticles(const TViewAngles& view, std::vector<TPoint2>& at) const;
+    // As TPictureParticle::Charge gives it.
+    int Charge(std::size_t particle) const { return FBox.Alternating ? FSigns[particle] : 0; }
+    // The particle that exerts the pair's force, or -1.
+    std::int32_t Highlighted() const { return FHighlighted; }
+
+private:
+    struct TArrow {
+        std::int32_t Particle;
+        T3DNum From, To;
+        double Length;
+        bool Bold;
+    };
+    TCellBox FBox; // without its sites
+    std::vector<T3DNum> FSites;
+    std::vector<signed char> FSigns;
+    std::vector<TArrow> FArrows;
+    TForceFamily FFamily = TForceFamily::Electric;
+    std::int32_t FHighlighted = -1;
+    bool FForcesShown = false;
+    double FLargest = 0;
+    std::string FLargestText;
+};
+
 // forces may be null. The particles numbered as the lattice numbers them: corner (i, j, k) is 4i + 2j + k.
 TCrystalPicture DrawCrystal(const TCellBox& box, const TComputedForces* forces, const TViewAngles& view);

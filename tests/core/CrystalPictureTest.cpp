@@ -694,4 +694,50 @@ TEST(ManyParticlesPicture, ArrowsOnEveryParticle)
     }
 }
 
+// A turning view keeps one scene and draws it at each angle: the same picture as drawing afresh,
+// and the places of the particles it draws by themselves are the picture's places, in index order.
+TEST(ManyParticlesPicture, SceneDrawsWhatDrawingAfreshDraws)
+{
+    TCrystalNodes nodes;
+    TUnitCell templ;
+    nodes.BuildLattice(templ, PictureShape(13, 12, 12, TLatticeKind::BodyCentred, TChargePattern::Alternating));
+    ASSERT_GT(nodes.CellCount, CrystalPicture::MostSorted);
+    TComputedForces f;
+    f.Scope = TForceScope::AllTotals;
+    for (std::int32_t i = 0; i < nodes.CellCount; ++i) {
+        T3DNum v;
+        v.Set(std::sin(i * 1.3), std::cos(i * 0.7), std::sin(i * 0.11) * (i % 7));
+        f.OnEach.push_back(v);
+    }
+    const TCellBox box = CellBoxOf(nodes, templ);
+    const TCrystalScene scene(box, &f);
+    TViewAngles view;
+    std::vector<TPoint2> places;
+    for (int frame = 0; frame < 4; ++frame) {
+        view.Rotate(37, -11);
+        const TCrystalPicture fresh = DrawCrystal(box, &f, view);
+        const TCrystalPicture bare = scene.Draw(view, false);
+        EXPECT_TRUE(bare.Particles.empty());
+        ASSERT_EQ(bare.Arrows.size(), CrystalPicture::MostArrows);
+        ASSERT_EQ(bare.Arrows.size(), fresh.Arrows.size());
+        for (std::size_t i = 0; i < bare.Arrows.size(); ++i) {
+            EXPECT_EQ(bare.Arrows[i].Particle, fresh.Arrows[i].Particle);
+            EXPECT_EQ(bare.Arrows[i].To.X, fresh.Arrows[i].To.X);
+            EXPECT_EQ(bare.Arrows[i].To.Y, fresh.Arrows[i].To.Y);
+        }
+        EXPECT_EQ(bare.LargestText, fresh.LargestText);
+        EXPECT_EQ(bare.Min.X, fresh.Min.X);
+        EXPECT_EQ(bare.Max.Y, fresh.Max.Y);
+        scene.ProjectParticles(view, places);
+        ASSERT_EQ(places.size(), fresh.Particles.size());
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            ASSERT_EQ(fresh.Particles[i].Index, static_cast<std::int32_t>(i));
+            EXPECT_EQ(places[i].X, fresh.Particles[i].At.X);
+            EXPECT_EQ(places[i].Y, fresh.Particles[i].At.Y);
+            EXPECT_EQ(scene.Charge(i), fresh.Particles[i].Charge);
+        }
+    }
+    EXPECT_EQ(scene.Highlighted(), -1);
+}
+
 } // namespace

@@ -1,4 +1,4 @@
-// The bad-input sweep through the real window: every number field of the three dialogs and
+// The bad-input sweep through the real window: every number field of the four dialogs and
 // every index field, typed as a user types, answered by the error box or stored and printed as a
 // number; the probe at 0 and 1e-300; a name beyond code page 936 through save and open.
 // The sizing boxes and the indices that stop silently are swept in tst_commands.
@@ -184,6 +184,50 @@ private slots:
         } else {
             QCOMPARE(logText(), notice + "\r\n");
         }
+    }
+
+    void latticeShapeFields_data()
+    {
+        QTest::addColumn<QByteArray>("edit");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message"); // null: stored
+        const QString notPositive = QStringLiteral("晶胞数目必须是正整数，请重新输入！");
+        const QString tooMany = QStringLiteral("晶格粒子数不能超过100000，请重新输入！");
+        const QStringList refused = NotNumbers + QStringList{"2147483648", "0x1", "-2147483649"};
+        // With the other two counts at 1 a count of n gives 4(n + 1) particles: 24999 is the most allowed.
+        const QList<QPair<QString, QString>> counts = {{"0", notPositive},       {"-1", notPositive},
+                                                       {"-2147483648", notPositive}, {"25000", tooMany},
+                                                       {"2147483647", tooMany},  {"24999", QString()}};
+        for (const char* edit : {"EditNA", "EditNB", "EditNC"}) {
+            for (const QString& text : refused)
+                QTest::addRow("%s '%s'", edit, qPrintable(text.left(12)))
+                    << QByteArray(edit) << text << ErrorFor(text, "integer");
+            for (const auto& [text, message] : counts)
+                QTest::addRow("%s %s", edit, qPrintable(text)) << QByteArray(edit) << text << message;
+        }
+    }
+
+    // A count that is no integer gets the conversion error, one out of range the form's own
+    // message; either way nothing is stored. The largest count allowed is stored.
+    void latticeShapeFields()
+    {
+        QFETCH(QByteArray, edit);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        typeAndAccept(QStringLiteral("FrmLatticeShape"), edit, text);
+        if (!message.isNull())
+            driver->acknowledgeMessage(&FBox);
+        trigger("MnuLatticeShape");
+        TLatticeShape expected;
+        if (message.isNull()) {
+            (edit == "EditNA" ? expected.NA : edit == "EditNB" ? expected.NB : expected.NC) = text.toInt();
+            QVERIFY(FBox.text.isEmpty());
+        } else {
+            QTRY_VERIFY(driver->allAnswered());
+            checkBox(message);
+        }
+        QVERIFY(FrmMain->LatticeShape == expected);
+        QCOMPARE(FrmMain->Nodes.CellCount, 0);
     }
 
     void probeAtZeroAndTinyDistance_data()

@@ -343,6 +343,11 @@ private slots:
             << QStringList{"EditIndex1", "EditIndex2", "EditEpsr"}
             << QStringList{"指定的元胞序号1：", "指定的元胞序号2：", "相对介电常数Epsr："}
             << QStringList{"0", "1", "1.0"} << "确认数据&Yes" << "放弃当前的输入&No";
+        QTest::newRow("lattice shape")
+            << "FrmLatticeShape" << "晶格类型与规模" << QSize(190, 320) << "宋体" << 12 << "晶格参数区"
+            << QStringList{"EditNA", "EditNB", "EditNC"} << QStringList{"EditNA", "EditNB", "EditNC"}
+            << QStringList{"晶胞数目na：", "晶胞数目nb：", "晶胞数目nc："} << QStringList{"1", "1", "1"}
+            << "确认数据&Yes" << "放弃当前的输入&No";
     }
 
     void dialogForms()
@@ -438,7 +443,8 @@ private slots:
             const char* form;
         } forms[] = {{"set-up", "MnuCount", "FrmSetupCrystal"},
                      {"probe", "MnuCalcG", "FrmSetItem"},
-                     {"two cells", "MnuCalcFq", "FrmSet2CellIndex"}};
+                     {"two cells", "MnuCalcFq", "FrmSet2CellIndex"},
+                     {"lattice shape", "MnuLatticeShape", "FrmLatticeShape"}};
         const struct {
             const char* what;
             Close how;
@@ -467,9 +473,10 @@ private slots:
         const bool yes = result == 6;
         if (action == "MnuCalcFq")
             buildLattice();
-        const Typed typed = action == "MnuCount"   ? Typed{{"EditA", "2E-8"}}
-                            : action == "MnuCalcG" ? Typed{{"EditX", "0"}}
-                                                   : Typed{{"EditEpsr", "2"}};
+        const Typed typed = action == "MnuCount"          ? Typed{{"EditA", "2E-8"}}
+                            : action == "MnuCalcG"        ? Typed{{"EditX", "0"}}
+                            : action == "MnuLatticeShape" ? Typed{{"EditNB", "3"}}
+                                                          : Typed{{"EditEpsr", "2"}};
         answerForm(qPrintable(name), how, typed);
         trigger(action.constData());
         QCOMPARE(form(name)->result(), result);
@@ -478,6 +485,8 @@ private slots:
             QCOMPARE(FrmMain->CrystalCell.A, yes ? 2e-8 : 1e-8);
         else if (action == "MnuCalcG")
             QCOMPARE(logText().startsWith(QStringLiteral("X轴坐标X（米）：0\r\n")), yes);
+        else if (action == "MnuLatticeShape")
+            QCOMPARE(FrmMain->LatticeShape.NB, yes ? 3 : 1);
         else {
             QCOMPARE(FrmMain->Epsr, yes ? 2.0 : 1.0);
             QCOMPARE(logText().startsWith(QStringLiteral("计算的单元序号1：0\r\n")), yes);
@@ -507,6 +516,8 @@ private slots:
 
         addAutoClearRow("set-up never clears", "MnuCount", Fresh, form("FrmSetupCrystal", Close::Yes), "earlier",
                         Untouched);
+        addAutoClearRow("lattice shape never clears", "MnuLatticeShape", Fresh, form("FrmLatticeShape", Close::Yes),
+                        "earlier", Untouched);
         addAutoClearRow("electric sizing never clears", "MnuInitFqCount", Lattice, input("8"), "earlier", Untouched);
         addAutoClearRow("gravity sizing never clears", "MnuInitTempGravCount", Lattice, input(QString()), "earlier",
                         Untouched);
@@ -632,6 +643,9 @@ private slots:
                                               << intError("x1") << Earlier;
         QTest::newRow("gravity total index") << QByteArray("MnuTotalFg") << Script(input("七")) << intError("七")
                                              << Earlier;
+        QTest::newRow("lattice shape, cells along c not whole")
+            << QByteArray("MnuLatticeShape") << Script(form("FrmLatticeShape", {{"EditNC", "1.5"}})) << intError("1.5")
+            << Earlier;
     }
 
     // The error box names the text; nothing is written and nothing else changes.
