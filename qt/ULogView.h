@@ -77,6 +77,7 @@ public:
     std::size_t LaidOutLines() const { return FLayouts.size(); }
     // How many rows a line takes at the view's width.
     int LineRows(std::size_t line) const;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
     // Accessibility: offsets in UTF-16 units over the whole text.
     int CharacterCount() const;
@@ -111,7 +112,6 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
-    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
