@@ -19,16 +19,39 @@
 
 // ---- the text ----
 
+namespace {
+
+// UTF-16 units of the UTF-8 bytes [from, to): one per lead byte, two for a four-byte one.
+std::size_t Utf16Units(const char* from, const char* to)
+{
+    std::size_t units = 0;
+    for (; from != to; ++from) {
+        const auto b = static_cast<unsigned char>(*from);
+        if ((b & 0xC0) != 0x80)
+            units += b >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+std::size_t Utf16Units(std::string_view text)
+{
+    return Utf16Units(text.data(), text.data() + text.size());
+}
+
+} // namespace
+
 void TLogText::Clear()
 {
     FText.clear();
     FStarts.assign(1, 0);
+    FUtf16Size = 0;
 }
 
 void TLogText::Append(std::string_view text)
 {
     const std::size_t from = FText.size();
     FText.append(text);
+    FUtf16Size += Utf16Units(text);
     for (const char* at = text.data(), *end = at + text.size();
          (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr; ++at)
         FStarts.push_back(from + static_cast<std::size_t>(at - text.data()) + 1);
@@ -40,6 +63,7 @@ void TLogText::Insert(std::size_t pos, std::string_view text)
         return;
     const std::size_t line = LineOf(pos);
     FText.insert(pos, text);
+    FUtf16Size += Utf16Units(text);
     for (std::size_t k = line + 1; k < FStarts.size(); ++k)
         FStarts[k] += text.size();
     std::vector<std::size_t> added;
@@ -55,6 +79,7 @@ void TLogText::Remove(std::size_t from, std::size_t to)
         return;
     const std::size_t first = LineOf(from);
     const std::size_t last = LineOf(to);
+    FUtf16Size -= Utf16Units(FText.data() + from, FText.data() + to);
     FText.erase(from, to - from);
     FStarts.erase(FStarts.begin() + static_cast<std::ptrdiff_t>(first + 1),
                   FStarts.begin() + static_cast<std::ptrdiff_t>(last + 1));
@@ -66,6 +91,7 @@ void TLogText::Assign(std::string text)
 {
     FText = std::move(text);
     FText.shrink_to_fit();
+    FUtf16Size = Utf16Units(FText);
     Index();
 }
 
@@ -94,25 +120,9 @@ QString TLogText::LineText(std::size_t line) const
     return QString::fromUtf8(FText.data() + start, static_cast<qsizetype>(LineEnd(line) - start));
 }
 
-namespace {
-
-// UTF-16 units of the UTF-8 bytes [from, to): one per lead byte, two for a four-byte one.
-int Utf16Units(const char* from, const char* to)
-{
-    int units = 0;
-    for (; from != to; ++from) {
-        const auto b = static_cast<unsigned char>(*from);
-        if ((b & 0xC0) != 0x80)
-            units += b >= 0xF0 ? 2 : 1;
-    }
-    return units;
-}
-
-} // namespace
-
 int TLogText::ToColumn(std::size_t line, std::size_t pos) const
 {
-    return Utf16Units(FText.data() + FStarts[line], FText.data() + pos);
+    return static_cast<int>(Utf16Units(FText.data() + FStarts[line], FText.data() + pos));
 }
 
 std::size_t TLogText::FromColumn(std::size_t line, int column) const
@@ -559,12 +569,17 @@ void TLogView::TellCursor()
 
 int TLogView::CharacterCount() const
 {
-    return ToUtf16Offset(FLog.Size());
+    return static_cast<int>(FLog.Utf16Size());
 }
 
+// Counted from the nearer end: a new report at the end of a long log costs only its own length.
 int TLogView::ToUtf16Offset(std::size_t pos) const
 {
-    return Utf16Units(FLog.Bytes().data(), FLog.Bytes().data() + std::min(pos, FLog.Size()));
+    const char* text = FLog.Bytes().data();
+    pos = std::min(pos, FLog.Size());
+    if (pos > FLog.Size() / 2)
+        return static_cast<int>(FLog.Utf16Size() - Utf16Units(text + pos, text + FLog.Size()));
+    return static_cast<int>(Utf16Units(text, text + pos));
 }
 
 std::size_t TLogView::FromUtf16Offset(int offset) const
@@ -1029,7 +1044,9 @@ void TLogView::keyPressEvent(QKeyEvent* event)
         const bool printable = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
             return c.isPrint() || c == QLatin1Char('\t') || c.isSurrogate();
         });
-        if (!printable || (event->modifiers() & Qt::ControlModifier)) {
+        // Ctrl or Alt with a letter is a shortcut, not typing; both together are AltGr on some systems.
+        const Qt::KeyboardModifiers chord = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+        if (!printable || (chord && chord != (Qt::ControlModifier | Qt::AltModifier))) {
             QAbstractScrollArea::keyPressEvent(event);
             return;
         }

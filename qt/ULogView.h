@@ -27,6 +27,8 @@ public:
     const std::string& Bytes() const { return FText; }
     std::size_t Size() const { return FText.size(); }
     std::size_t LineCount() const { return FStarts.size(); }
+    // The text's length in UTF-16 units, as Qt and screen readers count characters.
+    std::size_t Utf16Size() const { return FUtf16Size; }
     std::size_t LineStart(std::size_t line) const { return FStarts[line]; }
     // Where the line's text ends, before its LF.
     std::size_t LineEnd(std::size_t line) const;
@@ -40,6 +42,7 @@ private:
     void Index();
     std::string FText;
     std::vector<std::size_t> FStarts;
+    std::size_t FUtf16Size = 0;
 };
 
 // The result log's view: a plain-text editor that lays out only the lines it shows, so a log of

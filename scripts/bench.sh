@@ -37,19 +37,21 @@ row "Ewald constant, rock salt, to 1e-12 (vs 10 ms budget)" "$(ns EwaldRockSalt)
 row "Ewald constant, caesium chloride (vs 10 ms budget)" "$(ns EwaldCaesiumChloride)" 10 ms 1.0
 row "building a 100,000-particle lattice (vs 50 ms budget)" "$(ns Build100000)" 50 ms 1.0
 
-# The log on the real editor, offscreen.
+# The log in the window's own view, offscreen: each figure to painted.
 gui() { QT_QPA_PLATFORM=offscreen "$b/kalvoria-gui-bench" "$@" 2>/dev/null; }
-read -r _ _ o f _ < <(gui append)
-row "one report appended to 20,000 reports (vs empty log)" "$o" "$f" ms 1.5
-mo=$(gui memory-ours | awk '{ print $2 / 1024 }')
-mf=$(gui memory-floor | awk '{ print $2 / 1024 }')
-row "memory of a log of 20,000 reports" "$mo" "$mf" MB 1.1
-read -r _ _ o f _ < <(gui save)
-row "Save of a 50 MB log" "$o" "$f" ms 1.5
-read -r _ _ o f _ < <(gui open)
-row "Open of a 50 MB record" "$o" "$f" ms 1.2
 read -r _ _ o f _ < <(gui listing)
-row "listing of a 100,000-entry scratch array" "$o" "$f" ms 1.3
+row "listing of a 100,000-entry scratch array (vs kalvoria-cli writing it)" "$o" "$f" ms 2
+read -r _ _ o f _ < <(gui open)
+row "Open of a 50 MB record (vs kalvoria-cli open)" "$o" "$f" ms 2
+read -r _ _ o f _ < <(gui memory)
+row "memory of a log of 20,000 reports (vs its text in UTF-8)" "$o" "$f" MB 3
+read -r _ _ o f _ < <(gui append)
+row "one report appended to a log of 1,000,000 lines (vs empty log)" "$o" "$f" ms 1.2
+{ read -r _ _ po pf _; read -r _ _ jo jf _; } < <(gui scroll)
+row "page down in a 1,000,000-line log (vs 16 ms budget)" "$po" "$pf" ms 1.0
+row "jump to the middle of a 1,000,000-line log (vs 16 ms budget)" "$jo" "$jf" ms 1.0
+read -r _ _ o f _ < <(gui save)
+row "Save of a 50 MB log (vs writing its UTF-8 unencoded)" "$o" "$f" ms 5
 read -r _ _ o f _ < <(gui frame)
 row "crystal view, a frame turning 97,336 particles with their arrows (vs 16 ms budget)" "$o" "$f" ms 1.0
 

@@ -107,6 +107,7 @@ private slots:
             }
         }
         ExpectSameLines(log, expected);
+        QCOMPARE(log.Utf16Size(), static_cast<std::size_t>(QString::fromStdString(expected).size()));
         for (std::size_t pos = 0; pos <= expected.size(); ++pos) {
             const std::size_t line = log.LineOf(pos);
             QVERIFY(log.LineStart(line) <= pos && pos <= log.LineEnd(line));
@@ -139,6 +140,7 @@ private slots:
         QTest::newRow("Shift+Down then Delete") << "a|bc\nde\nf" << "Shift+Down Delete" << "a|e\nf";
         QTest::newRow("Tab is typed") << "a|b" << "Tab" << "a\t|b";
         QTest::newRow("Ctrl+A then typing replaces all") << "ab\ncd|" << "Ctrl+A 'z'" << "z|";
+        QTest::newRow("Alt or Ctrl with a letter types nothing") << "a|b" << "Alt+X Ctrl+K" << "a|b";
     }
 
     void keyboardEditing()
@@ -161,7 +163,7 @@ private slots:
         }
         QCOMPARE(view->toPlainText(), QString(after).remove(QLatin1Char('|')));
         QCOMPARE(view->CursorPosition(), cursorOf(after));
-        QVERIFY(view->isModified());
+        QCOMPARE(view->isModified(), before != after);
     }
 
     // Click, Shift+click, drag and double-click select as in any editor; copy, cut and paste
