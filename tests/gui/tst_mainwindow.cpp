@@ -420,6 +420,12 @@ private slots:
             m->accept();
         });
         Guarded([] { throw EInOutError("Cannot open file /x"); });
+        // Work nine tenths done when the moment has passed is about to end: no dialog for it.
+        TQtProgress nearlyDone(FrmMain);
+        nearlyDone.Step(0, 1000000);
+        QTest::qWait(TQtProgress::ShowAfterMs + 50);
+        nearlyDone.Step(900000, 1000000);
+        QVERIFY(!nearlyDone.Dialog());
         TQtProgress progress(FrmMain);
         progress.Step(0, 1000000);
         QVERIFY(!progress.Dialog()); // until the work has taken a while
