@@ -38,6 +38,22 @@ std::size_t Utf16Units(std::string_view text)
     return Utf16Units(text.data(), text.data() + text.size());
 }
 
+// The byte offset in text[from, end) after the whole characters of at most units UTF-16 units.
+std::size_t Utf8After(const std::string& text, std::size_t from, std::size_t end, int units)
+{
+    std::size_t pos = from;
+    for (int counted = 0; pos < end;) {
+        const int width = static_cast<unsigned char>(text[pos]) >= 0xF0 ? 2 : 1;
+        if (counted + width > units)
+            break;
+        counted += width;
+        ++pos;
+        while (pos < end && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80)
+            ++pos;
+    }
+    return pos;
+}
+
 } // namespace
 
 void TLogText::Clear()
@@ -127,19 +143,7 @@ int TLogText::ToColumn(std::size_t line, std::size_t pos) const
 
 std::size_t TLogText::FromColumn(std::size_t line, int column) const
 {
-    std::size_t pos = FStarts[line];
-    const std::size_t end = LineEnd(line);
-    for (int units = 0; pos < end;) {
-        const auto b = static_cast<unsigned char>(FText[pos]);
-        const int width = b >= 0xF0 ? 2 : 1;
-        if (units + width > column)
-            break;
-        units += width;
-        ++pos;
-        while (pos < end && (static_cast<unsigned char>(FText[pos]) & 0xC0) == 0x80)
-            ++pos;
-    }
-    return pos;
+    return Utf8After(FText, FStarts[line], LineEnd(line), column);
 }
 
 // ---- the screen reader's view of the log ----
@@ -584,19 +588,7 @@ int TLogView::ToUtf16Offset(std::size_t pos) const
 
 std::size_t TLogView::FromUtf16Offset(int offset) const
 {
-    const std::string& t = FLog.Bytes();
-    std::size_t pos = 0;
-    for (int units = 0; pos < t.size();) {
-        const auto b = static_cast<unsigned char>(t[pos]);
-        const int width = b >= 0xF0 ? 2 : 1;
-        if (units + width > offset)
-            break;
-        units += width;
-        ++pos;
-        while (pos < t.size() && (static_cast<unsigned char>(t[pos]) & 0xC0) == 0x80)
-            ++pos;
-    }
-    return pos;
+    return Utf8After(FLog.Bytes(), 0, FLog.Size(), offset);
 }
 
 // -- laying out what is shown
@@ -664,7 +656,7 @@ void TLogView::RowOf(std::size_t pos, std::size_t& line, int& row) const
 {
     line = FLog.LineOf(pos);
     const QTextLayout* layout = Layout(line);
-    const QTextLine at = layout->lineForTextPosition(FLog.ToColumn(line, pos) + (FPreedit.isEmpty() ? 0 : 0));
+    const QTextLine at = layout->lineForTextPosition(FLog.ToColumn(line, pos));
     row = at.isValid() ? at.lineNumber() : layout->lineCount() - 1;
 }
 

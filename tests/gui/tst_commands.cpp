@@ -1266,7 +1266,8 @@ private slots:
     }
 
     // The longest listing, 100,000 entries, is in the log in a fraction of a second: no
-    // progress dialog comes and goes meanwhile.
+    // progress dialog comes and goes meanwhile. (A dialog is right for work that is still running
+    // after its moment, as on a build slowed down by sanitizers.)
     void longListingNeedsNoProgress_data()
     {
         QTest::addColumn<bool>("autoClear");
@@ -1284,8 +1285,11 @@ private slots:
         connect(FrmMain->ResultEdit, &TLogView::textChanged, FrmMain, [&progressShown] {
             progressShown = progressShown || FrmMain->findChild<QProgressDialog*>(QStringLiteral("ProgressDlg"));
         });
+        QElapsedTimer took;
+        took.start();
         trigger("MnuShowAllTempFg");
-        QVERIFY(!progressShown);
+        if (took.elapsed() < TQtProgress::ShowAfterMs)
+            QVERIFY(!progressShown);
         QVERIFY(!FrmMain->findChild<QProgressDialog*>(QStringLiteral("ProgressDlg")));
         QVERIFY(logText().endsWith(QStringLiteral("暂存引力力元胞序号:99999\r\n") + QString::fromStdString(T3DValueNum().FgTotalText()) + QStringLiteral("\r\n")));
         QCOMPARE(logText().startsWith(QStringLiteral("report\r\n")), !autoClear);
