@@ -142,6 +142,8 @@ void TQtProgress::Step(long long done, long long total)
         FDialog->setObjectName(QStringLiteral("ProgressDlg"));
         FDialog->setWindowTitle(QStringLiteral("系统提示"));
         FDialog->setWindowModality(Qt::NonModal);
+        // The keyboard stays with the window: keys typed meanwhile are the window's when the work ends.
+        FDialog->setAttribute(Qt::WA_ShowWithoutActivating);
         FDialog->setMinimumDuration(0);
         FDialog->setAutoClose(false);
         FDialog->setAutoReset(false);

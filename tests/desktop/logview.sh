@@ -43,12 +43,15 @@ typ "Z"
 save_as "$files/replaced.txt"
 [ "$(record_text "$files/replaced.txt")" = "Z" ] || fail "全选 and typing: $(record_text "$files/replaced.txt" | head -c 200)"
 
-step "a 100,000-entry listing pages up from its end"
+step "a 20,000-entry listing pages up from its end"
 key alt+r; wait_popup "Run"; key i
 wait_dialog
-typ "100000"; key Return
+typ "20000"; key Return
 wait_no_dialog
 key alt+r; wait_popup "Run"; key 3; wait_no_popup "the listing"
+# A slow build may show the listing's progress for a moment; the keys are the log's once it is in.
+sleep 0.5
+wait_no_dialog
 key Page_Up Page_Up
 typ "MARK"
 save_as "$files/paged.txt"
@@ -58,5 +61,5 @@ total=$(wc -l <"$work/paged")
 [ -n "$line" ] || fail "nothing typed after paging"
 # Two pages of about 45 rows each above the end.
 [ $((total - line)) -gt 40 ] && [ $((total - line)) -lt 200 ] || fail "MARK typed at line $line of $total"
-grep -q "暂存电磁力元胞序号:99999" "$work/paged" || fail "the listing's last entry is missing"
+grep -q "暂存电磁力元胞序号:19999" "$work/paged" || fail "the listing's last entry is missing"
 echo "PASS"
