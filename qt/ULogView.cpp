@@ -1,5 +1,7 @@
 #include "qt/ULogView.h"
 
+#include "commands/UResultLines.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -68,9 +70,7 @@ void TLogText::Append(std::string_view text)
     const std::size_t from = FText.size();
     FText.append(text);
     FUtf16Size += Utf16Units(text);
-    for (const char* at = text.data(), *end = at + text.size();
-         (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr; ++at)
-        FStarts.push_back(from + static_cast<std::size_t>(at - text.data()) + 1);
+    AddStartsFrom(from);
 }
 
 void TLogText::Insert(std::size_t pos, std::string_view text)
@@ -108,14 +108,15 @@ void TLogText::Assign(std::string text)
     FText = std::move(text);
     FText.shrink_to_fit();
     FUtf16Size = Utf16Units(FText);
-    Index();
+    FStarts.assign(1, 0);
+    AddStartsFrom(0);
 }
 
-void TLogText::Index()
+// The start of the line after each line break at `from` or later, found with memchr.
+void TLogText::AddStartsFrom(std::size_t from)
 {
-    FStarts.assign(1, 0);
     const char* begin = FText.data();
-    for (const char *at = begin, *end = begin + FText.size();
+    for (const char *at = begin + from, *end = begin + FText.size();
          (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr; ++at)
         FStarts.push_back(static_cast<std::size_t>(at - begin) + 1);
 }
@@ -149,6 +150,16 @@ std::size_t TLogText::FromColumn(std::size_t line, int column) const
 // ---- the screen reader's view of the log ----
 
 namespace {
+
+// The word of a line's text at column (a double click's, a screen reader's), as [start, end).
+void WordAround(const QString& text, int column, int& start, int& end)
+{
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, text);
+    words.setPosition(column);
+    start = words.isAtBoundary() ? column : std::max<int>(0, words.toPreviousBoundary());
+    words.setPosition(column);
+    end = column >= text.size() ? column : std::max<int>(column, words.toNextBoundary());
+}
 
 class TLogAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
@@ -248,13 +259,10 @@ public:
             *start = offset;
             *end = std::min(count, offset + (column < lineText.size() && lineText.at(column).isHighSurrogate() ? 2 : 1));
         } else if (type == QAccessible::WordBoundary) {
-            QTextBoundaryFinder words(QTextBoundaryFinder::Word, lineText);
-            words.setPosition(column);
-            const int before = words.isAtBoundary() ? column : static_cast<int>(words.toPreviousBoundary());
-            words.setPosition(column);
-            const int after = static_cast<int>(words.toNextBoundary());
-            *start = lineStart + std::max(0, before);
-            *end = lineStart + (after < 0 ? static_cast<int>(lineText.size()) : after);
+            int wordStart = 0, wordEnd = 0;
+            WordAround(lineText, column, wordStart, wordEnd);
+            *start = lineStart + wordStart;
+            *end = lineStart + wordEnd;
         } else {
             *start = lineStart;
             *end = std::min(count, lineStart + static_cast<int>(lineText.size()) + 1);
@@ -296,15 +304,33 @@ constexpr std::size_t KeptLayouts = 512;
 
 std::string Utf8(const QString& text)
 {
-    QString t = text;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    for (QChar& c : t)
-        if (c == QLatin1Char('\r') || c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
-            c = QLatin1Char('\n');
-    return t.toStdString();
+    return LogLines(text.toStdString());
 }
 
 } // namespace
+
+std::string LogLines(std::string_view text)
+{
+    std::string lf = NormalizeLineBreaks(text, "\n");
+    // The line and paragraph separators are rare: looked for, then replaced in one pass.
+    const auto separatorAt = [&lf](std::size_t at) {
+        return lf.compare(at, 2, "\xE2\x80") == 0 && at + 2 < lf.size() && (lf[at + 2] == '\xA8' || lf[at + 2] == '\xA9');
+    };
+    const std::size_t first = std::min(lf.find("\xE2\x80\xA8"), lf.find("\xE2\x80\xA9"));
+    if (first == std::string::npos)
+        return lf;
+    std::size_t to = first;
+    for (std::size_t from = first; from < lf.size();) {
+        if (separatorAt(from)) {
+            lf[to++] = '\n';
+            from += 3;
+        } else {
+            lf[to++] = lf[from++];
+        }
+    }
+    lf.resize(to);
+    return lf;
+}
 
 // ---- the view ----
 
@@ -330,8 +356,7 @@ TLogView::~TLogView() = default;
 
 void TLogView::Clear()
 {
-    if (QAccessible::isActive() && FLog.Size() > 0)
-        TellRemoved(0, FLog.Bytes());
+    TellRemoved(0, FLog.Bytes());
     FLog.Clear();
     FCursor = FAnchor = 0;
     FTopLine = 0;
@@ -359,8 +384,7 @@ void TLogView::Append(std::string_view text)
 
 void TLogView::SetText(std::string text)
 {
-    if (QAccessible::isActive() && FLog.Size() > 0)
-        TellRemoved(0, FLog.Bytes());
+    TellRemoved(0, FLog.Bytes());
     FLog.Assign(std::move(text));
     FCursor = FAnchor = 0;
     FTopLine = 0;
@@ -447,7 +471,7 @@ void TLogView::Replace(std::size_t from, std::size_t to, std::string_view text, 
     if (merge) {
         FUndo.back().Inserted.append(text);
     } else {
-        FUndo.push_back(TEdit{from, FLog.Bytes().substr(from, to - from), std::string(text), FCursor});
+        FUndo.push_back(TEdit{from, FLog.Bytes().substr(from, to - from), std::string(text)});
     }
     FRedo.clear();
     ApplyEdit(from, to - from, text);
@@ -462,11 +486,8 @@ void TLogView::Replace(std::size_t from, std::size_t to, std::string_view text, 
 
 void TLogView::ApplyEdit(std::size_t pos, std::size_t removeBytes, std::string_view insert)
 {
-    if (removeBytes > 0) {
-        if (QAccessible::isActive())
-            TellRemoved(pos, std::string_view(FLog.Bytes()).substr(pos, removeBytes));
-        FLog.Remove(pos, pos + removeBytes);
-    }
+    TellRemoved(pos, std::string_view(FLog.Bytes()).substr(pos, removeBytes));
+    FLog.Remove(pos, pos + removeBytes);
     FLog.Insert(pos, insert);
     TellInserted(pos, insert);
     DropLayouts();
@@ -477,27 +498,26 @@ void TLogView::ApplyEdit(std::size_t pos, std::size_t removeBytes, std::string_v
 
 void TLogView::undo()
 {
-    if (FUndo.empty())
-        return;
-    TEdit e = std::move(FUndo.back());
-    FUndo.pop_back();
-    ApplyEdit(e.Pos, e.Inserted.size(), e.Removed);
-    FCursor = FAnchor = e.Pos + e.Removed.size();
-    FRedo.push_back(std::move(e));
-    FTyping = false;
-    EnsureCursorVisible();
-    setModified(true);
+    StepHistory(FUndo, FRedo, true);
 }
 
 void TLogView::redo()
 {
-    if (FRedo.empty())
+    StepHistory(FRedo, FUndo, false);
+}
+
+// Takes the newest edit of one history, undoes or redoes it, and keeps it in the other.
+void TLogView::StepHistory(std::vector<TEdit>& from, std::vector<TEdit>& to, bool undoing)
+{
+    if (from.empty())
         return;
-    TEdit e = std::move(FRedo.back());
-    FRedo.pop_back();
-    ApplyEdit(e.Pos, e.Removed.size(), e.Inserted);
-    FCursor = FAnchor = e.Pos + e.Inserted.size();
-    FUndo.push_back(std::move(e));
+    TEdit e = std::move(from.back());
+    from.pop_back();
+    const std::string& gone = undoing ? e.Inserted : e.Removed;
+    const std::string& back = undoing ? e.Removed : e.Inserted;
+    ApplyEdit(e.Pos, gone.size(), back);
+    FCursor = FAnchor = e.Pos + back.size();
+    to.push_back(std::move(e));
     FTyping = false;
     EnsureCursorVisible();
     setModified(true);
@@ -558,6 +578,8 @@ void TLogView::TellInserted(std::size_t pos, std::string_view text)
 
 void TLogView::TellRemoved(std::size_t pos, std::string_view text)
 {
+    if (!QAccessible::isActive() || text.empty())
+        return;
     QAccessibleTextRemoveEvent event(this, ToUtf16Offset(pos),
                                      QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     QAccessible::updateAccessibility(&event);
@@ -858,36 +880,21 @@ std::size_t TLogView::PositionAt(const QPoint& point) const
 
 // -- moving the cursor
 
-std::size_t TLogView::NextCharacter(std::size_t pos) const
+// A character (or a word) on: within a line as its layout moves, over a line break by one byte.
+std::size_t TLogView::Next(std::size_t pos, QTextLayout::CursorMode mode) const
 {
     const std::size_t line = FLog.LineOf(pos);
     if (pos >= FLog.LineEnd(line))
         return std::min(pos + 1, FLog.Size());
-    return FLog.FromColumn(line, Layout(line)->nextCursorPosition(FLog.ToColumn(line, pos)));
+    return FLog.FromColumn(line, Layout(line)->nextCursorPosition(FLog.ToColumn(line, pos), mode));
 }
 
-std::size_t TLogView::PreviousCharacter(std::size_t pos) const
+std::size_t TLogView::Previous(std::size_t pos, QTextLayout::CursorMode mode) const
 {
     const std::size_t line = FLog.LineOf(pos);
     if (pos <= FLog.LineStart(line))
         return pos == 0 ? 0 : pos - 1;
-    return FLog.FromColumn(line, Layout(line)->previousCursorPosition(FLog.ToColumn(line, pos)));
-}
-
-std::size_t TLogView::WordStart(std::size_t pos) const
-{
-    const std::size_t line = FLog.LineOf(pos);
-    if (pos <= FLog.LineStart(line))
-        return pos == 0 ? 0 : pos - 1;
-    return FLog.FromColumn(line, Layout(line)->previousCursorPosition(FLog.ToColumn(line, pos), QTextLayout::SkipWords));
-}
-
-std::size_t TLogView::WordEnd(std::size_t pos) const
-{
-    const std::size_t line = FLog.LineOf(pos);
-    if (pos >= FLog.LineEnd(line))
-        return std::min(pos + 1, FLog.Size());
-    return FLog.FromColumn(line, Layout(line)->nextCursorPosition(FLog.ToColumn(line, pos), QTextLayout::SkipWords));
+    return FLog.FromColumn(line, Layout(line)->previousCursorPosition(FLog.ToColumn(line, pos), mode));
 }
 
 std::size_t TLogView::MoveVertically(std::size_t pos, int rows) const
@@ -921,7 +928,7 @@ std::size_t TLogView::MoveVertically(std::size_t pos, int rows) const
 
 bool TLogView::MoveKey(QKeyEvent* event)
 {
-    enum TMove { Next, Previous, NextWord, PreviousWord, Down, Up, PageDown, PageUp, RowStart, RowEnd,
+    enum TMove { ForwardChar, BackChar, ForwardWord, BackWord, Down, Up, PageDown, PageUp, RowStart, RowEnd,
                  LineStart, LineEnd, Start, End };
     struct TKey {
         QKeySequence::StandardKey Move;
@@ -929,10 +936,10 @@ bool TLogView::MoveKey(QKeyEvent* event)
         TMove How;
     };
     static const TKey keys[] = {
-        {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, Next},
-        {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar, Previous},
-        {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord, NextWord},
-        {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord, PreviousWord},
+        {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, ForwardChar},
+        {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar, BackChar},
+        {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord, ForwardWord},
+        {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord, BackWord},
         {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, Down},
         {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, Up},
         {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, PageDown},
@@ -954,10 +961,10 @@ bool TLogView::MoveKey(QKeyEvent* event)
         int row = 0;
         bool vertical = false;
         switch (key.How) {
-        case Next: pos = NextCharacter(pos); break;
-        case Previous: pos = PreviousCharacter(pos); break;
-        case NextWord: pos = WordEnd(pos); break;
-        case PreviousWord: pos = WordStart(pos); break;
+        case ForwardChar: pos = Next(pos); break;
+        case BackChar: pos = Previous(pos); break;
+        case ForwardWord: pos = Next(pos, QTextLayout::SkipWords); break;
+        case BackWord: pos = Previous(pos, QTextLayout::SkipWords); break;
         case Down: pos = MoveVertically(pos, 1); vertical = true; break;
         case Up: pos = MoveVertically(pos, -1); vertical = true; break;
         case PageDown: pos = MoveVertically(pos, VisibleRows()); vertical = true; break;
@@ -972,7 +979,7 @@ bool TLogView::MoveKey(QKeyEvent* event)
                 pos = FLog.FromColumn(line, at.textStart() + at.textLength());
                 // The end of a wrapped row before its break stays on that row.
                 if (row + 1 < LineRows(line) && pos > FLog.LineStart(line))
-                    pos = PreviousCharacter(pos);
+                    pos = Previous(pos);
             }
             break;
         }
@@ -1011,9 +1018,9 @@ void TLogView::keyPressEvent(QKeyEvent* event)
         selectAll();
     } else if (MoveKey(event)) {
     } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
-        Replace(HasSelection() ? std::min(FCursor, FAnchor) : WordStart(FCursor), std::max(FCursor, FAnchor), {});
+        Replace(HasSelection() ? std::min(FCursor, FAnchor) : Previous(FCursor, QTextLayout::SkipWords), std::max(FCursor, FAnchor), {});
     } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
-        Replace(std::min(FCursor, FAnchor), HasSelection() ? std::max(FCursor, FAnchor) : WordEnd(FCursor), {});
+        Replace(std::min(FCursor, FAnchor), HasSelection() ? std::max(FCursor, FAnchor) : Next(FCursor, QTextLayout::SkipWords), {});
     } else if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier)) {
         if (HasSelection()) {
             clearSelectionText();
@@ -1028,7 +1035,7 @@ void TLogView::keyPressEvent(QKeyEvent* event)
         if (HasSelection())
             clearSelectionText();
         else if (FCursor < FLog.Size())
-            Replace(FCursor, NextCharacter(FCursor), {});
+            Replace(FCursor, Next(FCursor), {});
     } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         InsertTyped(QStringLiteral("\n"));
     } else {
@@ -1127,12 +1134,8 @@ void TLogView::mouseDoubleClickEvent(QMouseEvent* event)
     const std::size_t pos = PositionAt(event->position().toPoint());
     const std::size_t line = FLog.LineOf(pos);
     const QString text = FLog.LineText(line);
-    const int column = FLog.ToColumn(line, pos);
-    QTextBoundaryFinder words(QTextBoundaryFinder::Word, text);
-    words.setPosition(column);
-    const int start = words.isAtBoundary() && column < text.size() ? column : std::max<int>(0, words.toPreviousBoundary());
-    words.setPosition(column);
-    const int end = column >= text.size() ? column : std::max<int>(column, words.toNextBoundary());
+    int start = 0, end = 0;
+    WordAround(text, FLog.ToColumn(line, pos), start, end);
     FAnchor = FLog.FromColumn(line, start);
     FCursor = FLog.FromColumn(line, end);
     FTyping = false;

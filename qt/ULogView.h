@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QString>
+#include <QTextLayout>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -11,7 +12,6 @@
 #include <vector>
 
 class QMenu;
-class QTextLayout;
 
 // The result log's text held once: UTF-8 with LF between lines and the start of every line.
 // About the size of the text itself; a line's characters are decoded only when it is shown.
@@ -39,11 +39,15 @@ public:
     std::size_t FromColumn(std::size_t line, int column) const;
 
 private:
-    void Index();
+    void AddStartsFrom(std::size_t from);
     std::string FText;
     std::vector<std::size_t> FStarts;
     std::size_t FUtf16Size = 0;
 };
+
+// Text with every line break as LF: CR LF, CR, and the line and paragraph separators of pasted
+// text, which are line breaks in a record too.
+std::string LogLines(std::string_view text);
 
 // The result log's view: a plain-text editor that lays out only the lines it shows, so a log of
 // millions of lines costs little more than its text. The vertical scroll bar counts lines (as
@@ -124,11 +128,11 @@ private:
         std::size_t Pos;
         std::string Removed;
         std::string Inserted;
-        std::size_t CursorBefore;
     };
     // The user's edit: replaces the selection (or from..to) with text, undoably.
     void Replace(std::size_t from, std::size_t to, std::string_view text, bool mergeTyping = false);
     void ApplyEdit(std::size_t pos, std::size_t removeBytes, std::string_view insert);
+    void StepHistory(std::vector<TEdit>& from, std::vector<TEdit>& to, bool undoing);
     void ProgramChanged();
     void Changed(bool modified);
     void TellInserted(std::size_t pos, std::string_view text);
@@ -148,10 +152,8 @@ private:
     void EnsureCursorVisible();
     int VisibleRows() const;
     std::size_t MoveVertically(std::size_t pos, int rows) const;
-    std::size_t WordStart(std::size_t pos) const;
-    std::size_t WordEnd(std::size_t pos) const;
-    std::size_t NextCharacter(std::size_t pos) const;
-    std::size_t PreviousCharacter(std::size_t pos) const;
+    std::size_t Next(std::size_t pos, QTextLayout::CursorMode mode = QTextLayout::SkipCharacters) const;
+    std::size_t Previous(std::size_t pos, QTextLayout::CursorMode mode = QTextLayout::SkipCharacters) const;
     void RestartBlink();
     bool MoveKey(QKeyEvent* event);
 

@@ -10,17 +10,6 @@
 
 namespace {
 
-// The log's text with LF line breaks. A line or paragraph separator (pasted text) breaks
-// the line too, and is a line break in the record.
-std::string LfText(const std::string& text)
-{
-    std::string lf = NormalizeLineBreaks(text, "\n");
-    for (const char* separator : {"\xE2\x80\xA8", "\xE2\x80\xA9"})
-        for (std::size_t at = 0; (at = lf.find(separator, at)) != std::string::npos;)
-            lf.replace(at, 3, 1, '\n');
-    return lf;
-}
-
 // The view's lines end in LF; a record's and Text()'s in CR LF.
 void AppendCrLf(std::string_view text, std::string& out)
 {
@@ -48,7 +37,7 @@ void TEditLines::Add(const std::string& text)
     const TLogText& log = FView->Log();
     // An empty last line means the log ends with a line break (or is empty).
     const bool atLineStart = log.LineStart(log.LineCount() - 1) == log.Size();
-    std::string added = LfText(text);
+    std::string added = LogLines(text);
     if (atLineStart)
         added += '\n';
     else
@@ -99,6 +88,6 @@ void TEditLines::SaveToFile(const std::string& path) const
 void TEditLines::SetText(const std::string& text)
 {
     // Shown from the top, as an editor shows a file, and as opened: nothing to lose yet.
-    FView->SetText(LfText(text));
+    FView->SetText(LogLines(text));
     FView->setModified(false);
 }

@@ -116,6 +116,20 @@ private slots:
         ExpectSameLines(log, expected + "end");
     }
 
+    // Every kind of line break becomes LF; other characters starting with the same bytes stay.
+    void lineBreaksBecomeLf()
+    {
+        const QString ls(QChar::LineSeparator), ps(QChar::ParagraphSeparator);
+        const QList<QPair<QString, QString>> cases = {
+            {QStringLiteral("a\r\nb\rc\nd"), QStringLiteral("a\nb\nc\nd")},
+            {QStringLiteral("a") + ls + ps + QStringLiteral("b") + ls, QStringLiteral("a\n\nb\n")},
+            {QStringLiteral("位置\u2026\u2027\u202A") + ps, QStringLiteral("位置\u2026\u2027\u202A\n")},
+            {QStringLiteral("\r\n") + ls + QStringLiteral("\r"), QStringLiteral("\n\n\n")},
+        };
+        for (const auto& [text, lf] : cases)
+            QCOMPARE(QString::fromStdString(LogLines(text.toStdString())), lf);
+    }
+
     // Keys as a user presses them: each row starts from a text with the cursor at a place,
     // presses keys, and ends with a text and a cursor (| marks it; [ ] a selection).
     void keyboardEditing_data()
