@@ -1,7 +1,5 @@
 #include "app/UFrmMain.h"
 
-#include "qt/ULogView.h"
-
 #include "app/UAboutBox.h"
 #include "app/UCrystalView.h"
 #include "app/UKalvoria.h"
@@ -25,7 +23,6 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
-#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
