@@ -77,9 +77,19 @@ void TModalForm::showEvent(QShowEvent* event)
     // The first time, the field that the form's constructor gave the focus.
     if (!FStartField)
         FStartField = focusWidget();
-    else
+    if (FOpenAt) {
+        FOpenAt->setFocus();
+        FOpenAt->selectAll();
+        FOpenAt = nullptr;
+    } else if (FStartField) {
         FStartField->setFocus();
+    }
     QDialog::showEvent(event);
+}
+
+void TModalForm::OpenAtField(QLineEdit* field)
+{
+    FOpenAt = field;
 }
 
 void TModalForm::reject()

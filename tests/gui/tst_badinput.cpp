@@ -17,7 +17,7 @@ namespace {
 const QString Megabyte(1 << 20, QLatin1Char('9'));
 
 // Texts that no number field and no index field takes.
-const QStringList NotNumbers = {"", "   ", "1,5", "abc", "1e999", "nan", "inf", "１２３", Megabyte};
+const QStringList NotNumbers = {"", "   ", "1,5", "abc", "1e999", "nan", "inf", "１，５", "１２ａ", Megabyte};
 
 // What the error box shows for text typed into an edit, which keeps at most maxLength characters.
 QString ErrorFor(const QString& typed, const char* kind)
