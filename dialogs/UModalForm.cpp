@@ -75,9 +75,9 @@ void TModalForm::keyPressEvent(QKeyEvent* event)
 void TModalForm::showEvent(QShowEvent* event)
 {
     // The first time, the field that the form's constructor gave the focus.
-    if (!FStartField)
+    if (!FStartField) {
         FStartField = focusWidget();
-    if (FOpenAt) {
+    } else if (FOpenAt) {
         FOpenAt->setFocus();
         FOpenAt->selectAll();
         FOpenAt = nullptr;
