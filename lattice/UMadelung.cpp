@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <vector>
 
 namespace {
@@ -182,16 +183,48 @@ TMadelungResult CalcMadelung(const TCrystalNodes& nodes)
     // no charge or edge a user may give over- or underflows on the way.
     const TUnitCell& c = nodes.Cells[result.Centre];
     const long double centre = c.Q / (long double)q;
-    long double sum = 0;
-    for (std::int32_t j = 0; j < nodes.CellCount; ++j) {
+    const TLatticeShape& shape = nodes.Shape;
+    result.HasEvjen = kind == TLatticeKind::Simple;
+    long double sum = 0, evjen = 0;
+    ForEachSite(shape, [&](std::int32_t j, const TLatticeSite& site) {
+        if (j >= nodes.CellCount)
+            return;
         const TUnitCell& p = nodes.Cells[j];
         const long double dx = (long double)c.X - p.X, dy = (long double)c.Y - p.Y, dz = (long double)c.Z - p.Z;
         const long double r = std::sqrt(dx * dx + dy * dy + dz * dz);
         if (r == 0)
-            continue; // the centre itself, or a particle in its place: no energy
-        sum += (p.Q / (long double)q) * (result.R0 / r);
-    }
+            return; // the centre itself, or a particle in its place: no energy
+        const long double term = (p.Q / (long double)q) * (result.R0 / r);
+        sum += term;
+        const auto onFace = [](std::int32_t half, std::int32_t cells) { return half == 0 || half == 2 * cells; };
+        const int faces = onFace(site.HalfI, shape.NA) + onFace(site.HalfJ, shape.NB) + onFace(site.HalfK, shape.NC);
+        evjen += std::ldexp(term, -faces);
+    });
     result.FiniteSum = static_cast<double>(-centre * sum);
+    if (result.HasEvjen)
+        result.EvjenSum = static_cast<double>(-centre * evjen);
     result.Infinite = EwaldMadelung(kind, origin.A, origin.B, origin.C);
     return result;
+}
+
+TNetCharge NetCharge(const TCrystalNodes& nodes)
+{
+    TNetCharge net;
+    if (nodes.CellCount <= 0 || !nodes.Cells)
+        return net;
+    // Counted per size of charge first: equal and opposite charges then cancel exactly, and a
+    // lattice's few sizes give the sum with a rounding or two, whatever the particle count.
+    std::map<double, long long> counts;
+    double largest = 0;
+    for (std::int32_t i = 0; i < nodes.CellCount; ++i) {
+        const double q = nodes.Cells[i].Q;
+        counts[std::fabs(q)] += q < 0 ? -1 : 1;
+        largest = std::max(largest, std::fabs(q));
+    }
+    long double sum = 0;
+    for (const auto& [size, count] : counts)
+        sum += (long double)size * count;
+    net.Q = static_cast<double>(sum);
+    net.Charged = std::fabs(sum) > 1e-9L * largest;
+    return net;
 }

@@ -157,8 +157,11 @@ TEST(CliBadInput, EveryIndexFieldRefusesOrStopsAsTheWindowDoes)
         for (const std::string index : {"-1", "8", "2147483647"}) {
             SCOPED_TRACE(index);
             const TRun run = RunTool(f.Args(index));
-            EXPECT_EQ(run.Status, CliOk);
-            EXPECT_EQ(run.Err, "");
+            // The log as the window shows it; the reason on standard error and status 1 at the end.
+            EXPECT_EQ(run.Status, CliFailed);
+            const std::string name = f.Name;
+            const std::string command = name.substr(0, name.find(' '));
+            EXPECT_EQ(run.Err, "kalvoria-cli: " + command + ": 元胞序号" + index + "不在晶格中，晶格的粒子序号是0到7！\n");
             const std::string notice = f.Notice(index);
             EXPECT_EQ(run.Out, notice.empty() ? lattice : lattice + notice + "\r\n");
         }
@@ -191,7 +194,9 @@ TEST(CliBadInput, ArraySizes)
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.Size);
-            const TRun run = RunTool({"lattice", command, c.Size, "total-fq", "0", "total-fg", "0"});
+            // The other array sized too: the totals then refuse only for this one.
+            const TRun run =
+                RunTool({"lattice", "size-fq", "8", "size-fg", "8", command, c.Size, "total-fq", "0", "total-fg", "0"});
             EXPECT_EQ(run.Status, c.Status);
             EXPECT_EQ(run.Err, c.Err);
         }
@@ -319,7 +324,8 @@ TEST_F(CliFiles, SaveThatFailsPartWayKeepsTheOldFile)
         ::setrlimit(RLIMIT_FSIZE, &limit);
         if (!std::freopen(errFile.c_str(), "w", stderr) || !std::freopen("/dev/null", "w", stdout))
             ::_exit(99);
-        ::execl(KALVORIA_CLI, KALVORIA_CLI, "lattice", "all-fq", "save", file.c_str(), static_cast<char*>(nullptr));
+        ::execl(KALVORIA_CLI, KALVORIA_CLI, "lattice", "size-fq", "8", "all-fq", "save",
+                file.c_str(), static_cast<char*>(nullptr));
         ::_exit(98);
     }
     int status = 0;
