@@ -165,6 +165,11 @@ const TCliCommand CommandTable[] = {
      [](TSession& s, const TArgs& a) { Commands::Save(s.Context, a.at(0)); }},
     {"open", "FILE", "replace the log with a record file", "open run.txt",
      [](TSession& s, const TArgs& a) { Commands::Open(s.Context, a.at(0)); }},
+    {"export-lammps", "FILE", "write the lattice as a LAMMPS data file (units si, atom_style charge)",
+     "export-lammps crystal.data",
+     [](TSession& s, const TArgs& a) { Commands::ExportLammps(s.Context, a.at(0)); }},
+    {"export-xyz", "FILE", "write the lattice as extended XYZ (positions in Angstrom, charges in e, masses in u)",
+     "export-xyz crystal.xyz", [](TSession& s, const TArgs& a) { Commands::ExportXyz(s.Context, a.at(0)); }},
 };
 
 std::size_t Arity(const TCliCommand& command)

@@ -69,6 +69,11 @@ void New(TCommandContext& c);
 void Open(TCommandContext& c, const std::string& path);
 void Save(TCommandContext& c, const std::string& path);
 
+// The lattice for other programs: a LAMMPS data file (units si, atom_style charge) or extended
+// XYZ; written atomically as records are. Without a lattice a message box says so.
+void ExportLammps(TCommandContext& c, const std::string& path);
+void ExportXyz(TCommandContext& c, const std::string& path);
+
 } // namespace Commands
 
 // The probe command: asks for a free particle and reports both forces against cell.

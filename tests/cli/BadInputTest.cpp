@@ -294,6 +294,30 @@ TEST_F(CliFiles, RefusedSavesKeepTheOldFile)
     EXPECT_FALSE(fs::exists(Dir / "missing"));
 }
 
+// The exports are written as records are; without a lattice there is nothing to write.
+TEST_F(CliFiles, ExportsRefuseWithoutALatticeAndKeepTheOldFile)
+{
+    fs::create_directory(Dir / "folder");
+    for (const char* command : {"export-lammps", "export-xyz"}) {
+        SCOPED_TRACE(command);
+        Write(Path("old.data"), "old export");
+        const TRun none = RunTool({command, Path("old.data")});
+        EXPECT_EQ(none.Status, CliFailed);
+        EXPECT_EQ(none.Err, "晶格中还没有粒子，请先建立晶格（计算指定元胞的立方体单晶格位置数据）！\n");
+        EXPECT_EQ(Read(Path("old.data")), "old export");
+        for (const std::string& target : {Path("missing/x.data"), Path("folder")}) {
+            const TRun run = RunTool({"lattice", command, target});
+            EXPECT_EQ(run.Status, CliFailed);
+            EXPECT_EQ(run.Err, "Cannot create file " + target + "\n");
+        }
+        EXPECT_TRUE(fs::is_directory(Dir / "folder"));
+        const TRun ok = RunTool({"lattice", command, Path("old.data")});
+        EXPECT_EQ(ok.Status, CliOk);
+        EXPECT_NE(Read(Path("old.data")), "old export");
+        EXPECT_EQ(EntriesInDir(), 2u); // no temporary file left beside it
+    }
+}
+
 TEST_F(CliFiles, SaveOnAReadOnlyFileSystemKeepsTheOldFile)
 {
     // Root ignores permissions, so a file system mounted read-only does the refusing.
