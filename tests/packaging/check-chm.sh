@@ -36,6 +36,7 @@ cat >"$work/expected-toc" <<'TOC'
 记录文件与打印|records.html
 提示信息与错误|messages.html
 命令行工具kalvoria-cli|cli.html
+导出晶格：LAMMPS与扩展XYZ|exports.html
 TOC
 sed -n 's/.*name="Name" value="\([^"]*\)".*/\1/p' "$work/toc" >"$work/names"
 sed -n 's/.*name="Local" value="\([^"]*\)".*/\1/p' "$work/toc" >"$work/locals"
