@@ -228,6 +228,20 @@ TEST_F(LatticeCommands, MadelungSaysWhatTheBlockIs)
         const std::string tail = net + (ref.Net ? ChargedNote : "") + "Evjen方法的马德隆和:";
         EXPECT_NE(text.find("无限晶体的马德隆常数(Ewald):1.74756459463318" + tail), std::string::npos) << text;
     }
+    // Printed to the digit: 30-digit sums (mpmath, on the integer grid) rounded to 15 digits. The
+    // Evjen sum at 21 cells lies 2e-17 above a rounding edge.
+    const struct {
+        int N;
+        const char *Plain, *Evjen;
+    } exact[] = {{20, "1.69257892825946", "1.7475686037718"},   // 1.6925789282594637022, 1.7475686037718036989
+                 {21, "1.74756185628584", "1.74756459843122"}}; // 1.7475618562858413945, 1.7475645984312152208
+    for (const auto& e : exact) {
+        const std::string cells = std::to_string(e.N);
+        Build(cells, cells, cells, "简单晶格", "正负交替电荷");
+        Commands::CalcMadelung(S.Context);
+        EXPECT_NE(S.Log.Text().find(std::string("有限晶体的马德隆和:") + e.Plain + "\r\n"), std::string::npos) << e.N;
+        EXPECT_NE(S.Log.Text().find(std::string("Evjen方法的马德隆和:") + e.Evjen + "\r\n"), std::string::npos) << e.N;
+    }
     // Measured: Evjen's sum is within 1e-4 of the constant at ten cells, the plain one 0.1 away.
     EXPECT_LT(std::fabs(static_cast<double>(RockSaltSums(10).Evjen) - 1.747564594633182), 1e-4);
 
