@@ -32,6 +32,10 @@ except ImportError:
 recipe = re.search(r'<pre id="lammps-recipe">(.*?)</pre>', open(page, encoding="utf-8").read(), re.S)
 assert recipe, "the help page has no LAMMPS recipe"
 recipe = html.unescape(recipe.group(1))
+readme = os.path.join(os.path.dirname(os.path.abspath(page)), "..", "README.md")
+if recipe not in open(readme, encoding="utf-8").read():
+    print("FAIL: the README's LAMMPS recipe is not the help's")
+    sys.exit(1)
 
 CASES = {
     "rock salt 2x2x2": ["--a", "2.82E-10", "--b", "2.82E-10", "--c", "2.82E-10", "--q", "1.6E-19",
