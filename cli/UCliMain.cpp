@@ -165,6 +165,11 @@ const TCliCommand CommandTable[] = {
      [](TSession& s, const TArgs& a) { Commands::Save(s.Context, a.at(0)); }},
     {"open", "FILE", "replace the log with a record file", "open run.txt",
      [](TSession& s, const TArgs& a) { Commands::Open(s.Context, a.at(0)); }},
+    {"export-lammps", "FILE", "write the lattice as a LAMMPS data file (units si, atom_style charge)",
+     "export-lammps crystal.data",
+     [](TSession& s, const TArgs& a) { Commands::ExportLammps(s.Context, a.at(0)); }},
+    {"export-xyz", "FILE", "write the lattice as extended XYZ (positions in Angstrom, charges in e, masses in u)",
+     "export-xyz crystal.xyz", [](TSession& s, const TArgs& a) { Commands::ExportXyz(s.Context, a.at(0)); }},
 };
 
 std::size_t Arity(const TCliCommand& command)
@@ -229,8 +234,11 @@ void PrintHelp(std::ostream& out)
         head.resize(std::max<std::size_t>(head.size() + 1, 26), ' ');
         out << head << command.Summary << "\n" << std::string(26, ' ') << "e.g. " << command.Example << "\n";
     }
-    out << "\nExit status: 0 done; 1 a conversion error, a refused input or a file error (message on\n"
-           "standard error, no further command run, the log so far still written); 2 bad usage.\n\n"
+    out << "\nExit status: 0 done; 1 a command refused or failed: a conversion error, a refused input or a\n"
+           "file error ends the run at once (message on standard error, the log so far still written);\n"
+           "a command that computed nothing (an index outside the lattice, no lattice yet, a scratch\n"
+           "array shorter than the lattice) says why on standard error, the run goes on and ends with\n"
+           "status 1; 2 bad usage.\n\n"
            "Example:\n"
            "  kalvoria-cli --a 2E-10 --b 2E-10 --c 2E-10 lattice size-fq 8 total-fq 0 pair-fq 0 7 1\n"
            "  kalvoria-cli --a 2.82E-10 --b 2.82E-10 --c 2.82E-10 --q 1.6E-19 --cells 2 2 2 \\\n"
@@ -403,6 +411,7 @@ int RunCommands(TSession& s, const TOptions& o, const std::vector<TInvocation>& 
         }
         for (const TInvocation& invocation : invocations) {
             const std::size_t shown = s.MessageBox.Shown.size();
+            const std::size_t refused = s.Refusals.size();
             invocation.Command->Run(s, invocation.Args);
             s.DropUnusedAnswers();
             if (s.MessageBox.Shown.size() > shown) {
@@ -410,7 +419,12 @@ int RunCommands(TSession& s, const TOptions& o, const std::vector<TInvocation>& 
                     err << s.MessageBox.Shown[k].Text << "\n";
                 return CliFailed;
             }
+            // Where the window shows no box the run goes on, as the window would, and fails at its end.
+            for (std::size_t k = refused; k < s.Refusals.size(); ++k)
+                err << ProgramName << ": " << invocation.Command->Name << ": " << s.Refusals[k] << "\n";
         }
+        if (!s.Refusals.empty())
+            return CliFailed;
     } catch (const EInOutError& e) {
         // As the window's error box: the message, and why on a line of its own where that is known.
         err << ShortMessage(e.what()) << "\n";

@@ -5,6 +5,23 @@
 
 const char* const SizeTooSmallText = "设置的暂存量的数组大小过小，请重新输入！";
 const char* const SizeTooLargeText = "设置的暂存量的数组大小过大，请重新输入！";
+const char* const NoLatticeText = "晶格中还没有粒子，请先建立晶格（计算指定元胞的立方体单晶格位置数据）！";
+
+std::string IndexRefusalText(const TCrystalNodes& nodes, std::int32_t index)
+{
+    if (nodes.CellCount <= 0)
+        return NoLatticeText;
+    return "元胞序号" + IntToStr(index) + "不在晶格中，晶格的粒子序号是0到" + IntToStr(nodes.CellCount - 1) + "！";
+}
+
+void Refuse(TCommandContext& c, std::string reason)
+{
+    // The notices in the log end with a line break; a reason is one line.
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r'))
+        reason.pop_back();
+    if (c.Refusals)
+        c.Refusals->push_back(std::move(reason));
+}
 
 namespace {
 
@@ -38,10 +55,24 @@ void SizeScratchArray(TCommandContext& c, const char* prompt, Init init)
         init(n);
 }
 
-// Both pair commands stop silently on an index that names no particle.
-bool IndexInLattice(const TCommandContext& c, std::int32_t index)
+// Both pair commands write nothing for an index that names no particle.
+bool RefusedIndex(TCommandContext& c, std::int32_t index)
 {
-    return index >= 0 && index < c.Nodes.CellCount;
+    if (index >= 0 && index < c.Nodes.CellCount)
+        return false;
+    Refuse(c, IndexRefusalText(c.Nodes, index));
+    return true;
+}
+
+// Why a per-particle total has none: no such particle, or too few scratch entries.
+void RefuseTotal(TCommandContext& c, const TCellTotal& total)
+{
+    if (total.Status == TCellTotal::Done)
+        return;
+    if (total.ParticleCount > 0 && total.ScratchCount < total.ParticleCount && total.Status == TCellTotal::Failed)
+        Refuse(c, ScratchShortText(total.ScratchCount, total.ParticleCount));
+    else
+        Refuse(c, IndexRefusalText(c.Nodes, total.Index));
 }
 
 void AddPairHeading(TCommandContext& c, std::int32_t index1, std::int32_t index2)
@@ -85,6 +116,16 @@ void TellCellTotal(const TCommandContext& c, TForceFamily family, const TCellTot
     forces.Net = total.Sum;
     forces.FromEach.assign(total.Entries, total.Entries + total.EntryCount);
     Tell(c, forces);
+}
+
+void RefuseAllTotals(TCommandContext& c, bool scratchShort, std::int32_t scratchCount)
+{
+    if (c.Nodes.CellCount <= 0)
+        Refuse(c, NoLatticeText);
+    else if (scratchShort)
+        Refuse(c, ScratchShortText(scratchCount, c.Nodes.CellCount));
+    else
+        Refuse(c, "内存不足，不能计算所有粒子的合力！");
 }
 
 void TellAllTotals(const TCommandContext& c, TForceFamily family)
@@ -135,7 +176,8 @@ void Count(TCommandContext& c)
 void CalcSingleCrystalPosition(TCommandContext& c)
 {
     ClearIfAuto(c);
-    c.Nodes.BuildLattice(c.CrystalCell, c.LatticeShape ? *c.LatticeShape : TLatticeShape());
+    if (c.Nodes.BuildLattice(c.CrystalCell, c.LatticeShape ? *c.LatticeShape : TLatticeShape()) < 0)
+        Refuse(c, "晶格没有建立（内存不足），列出的是原来的晶格！");
     c.Log.Add(c.Nodes.CellsText());
 }
 
@@ -154,7 +196,7 @@ void CalcFq(TCommandContext& c)
     const std::int32_t index1 = StrToInt(f.Text("EditIndex1"));
     const std::int32_t index2 = StrToInt(f.Text("EditIndex2"));
     c.Epsr = StrToFloat(f.Text("EditEpsr"));
-    if (!IndexInLattice(c, index1) || !IndexInLattice(c, index2))
+    if (RefusedIndex(c, index1) || RefusedIndex(c, index2))
         return;
     const T3DValueNum result = c.Nodes.CalcPairFq(index1, index2, c.Epsr);
     ClearIfAuto(c);
@@ -177,7 +219,7 @@ void CalcFg(TCommandContext& c)
         return;
     const std::int32_t index1 = StrToInt(f.Text("EditIndex1"));
     const std::int32_t index2 = StrToInt(f.Text("EditIndex2"));
-    if (!IndexInLattice(c, index1) || !IndexInLattice(c, index2))
+    if (RefusedIndex(c, index1) || RefusedIndex(c, index2))
         return;
     const T3DValueNum force = c.Nodes.CalcPairFg(index1, index2);
     ClearIfAuto(c);
@@ -203,6 +245,7 @@ void Single2TotalFq(TCommandContext& c)
         total = c.Nodes.CellTotalFq(AskCellIndex(c));
         return CellTotalFqText(total);
     });
+    RefuseTotal(c, total);
     TellCellTotal(c, TForceFamily::Electric, total);
 }
 
@@ -212,10 +255,12 @@ void CalcTotalAllFq(TCommandContext& c)
     bool computed = false;
     Report(c, [&] {
         computed = c.Nodes.CalcAllFq(c.Progress) >= 0;
-        return computed ? c.Nodes.AllFqText() : std::string(FqFailedText);
+        return computed ? c.Nodes.AllFqText() : c.Nodes.AllFqFailedText();
     });
     if (computed)
         TellAllTotals(c, TForceFamily::Electric);
+    else
+        RefuseAllTotals(c, c.Nodes.FqScratchShort(), c.Nodes.FqTempCount);
 }
 
 // The scratch listings: up to 100000 entries, hundreds of megabytes of text. The progress covers
@@ -249,6 +294,7 @@ void TotalFg(TCommandContext& c)
         total = c.Nodes.CellTotalFg(AskCellIndex(c));
         return CellTotalFgText(total);
     });
+    RefuseTotal(c, total);
     TellCellTotal(c, TForceFamily::Gravity, total);
 }
 
@@ -257,10 +303,13 @@ void ToTalAllFg(TCommandContext& c)
     bool computed = false;
     Report(c, [&] {
         computed = c.Nodes.CalcAllFg(c.Progress) >= 0;
-        return computed ? c.Nodes.AllFgText() : std::string(FgFailedText);
+        return computed ? c.Nodes.AllFgText() : c.Nodes.AllFgFailedText();
     });
-    if (computed)
+    // An empty lattice gives an empty listing, no totals.
+    if (computed && c.Nodes.CellCount > 0)
         TellAllTotals(c, TForceFamily::Gravity);
+    else
+        RefuseAllTotals(c, c.Nodes.FgScratchShort(), c.Nodes.FgTempCount);
 }
 
 void ShowAllTempFg(TCommandContext& c)

@@ -7,6 +7,7 @@
 #include "commands/UServices.h"
 
 #include <string>
+#include <vector>
 
 // The settings record: AutoClear starts true and is never stored.
 struct TSetupOptions {
@@ -34,6 +35,9 @@ struct TCommandContext {
     // command builds the eight corners and the shape command does nothing.
     TLatticeShape* LatticeShape = nullptr;
     TForm* FrmLatticeShape = nullptr;
+    // Told why a command computed nothing where no message box says so (the log may hold a
+    // failure notice, or nothing): kalvoria-cli's exit status must tell a script. None by default.
+    std::vector<std::string>* Refusals = nullptr;
 };
 
 // The calculation commands, one per menu item. Each reads its dialog or input
@@ -65,11 +69,23 @@ void New(TCommandContext& c);
 void Open(TCommandContext& c, const std::string& path);
 void Save(TCommandContext& c, const std::string& path);
 
+// The lattice for other programs: a LAMMPS data file (units si, atom_style charge) or extended
+// XYZ; written atomically as records are. Without a lattice a message box says so.
+void ExportLammps(TCommandContext& c, const std::string& path);
+void ExportXyz(TCommandContext& c, const std::string& path);
+
 } // namespace Commands
 
 // The probe command: asks for a free particle and reports both forces against cell.
 void CalcProbeForces(const TUnitCell& cell, TLines* log, TForm& frmSetItem);
 void ShowProbeParams(double x, double y, double z, double m, double q, TLines* log);
+
+// Tells the context's refusals why the command computed nothing (a trailing line break dropped).
+void Refuse(TCommandContext& c, std::string reason);
+
+// Why a command that names a particle computed nothing: no lattice yet, or no such particle.
+std::string IndexRefusalText(const TCrystalNodes& nodes, std::int32_t index);
+extern const char* const NoLatticeText;
 
 extern const char* const SizeTooSmallText;
 extern const char* const SizeTooLargeText;
@@ -79,6 +95,7 @@ extern const char* const CellsNotPositiveText;
 extern const char* const TooManyParticlesText;
 extern const char* const AlternatingFaceCentredText;
 extern const char* const NoMadelungText;
+extern const char* const ChargedCrystalText;
 extern const char* const EnergyIndexOutsideText;
 const char* KindText(TLatticeKind kind);
 const char* ChargesText(TChargePattern charges);

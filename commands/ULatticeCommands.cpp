@@ -12,6 +12,8 @@ const char* const TooManyParticlesText = "晶格粒子数不能超过100000，�
 const char* const AlternatingFaceCentredText = "面心晶格不能使用正负交替电荷，请重新选择！";
 const char* const NoMadelungText = "只有正负交替电荷的晶格才有马德隆常数！";
 const char* const EnergyIndexOutsideText = "输入的序号不在晶格中！\r\n系统终止计算！\r\n";
+const char* const ChargedCrystalText =
+    "注意：晶体带净电荷，有限晶体的和含有净电荷的贡献，不是马德隆常数的近似！\r\n";
 
 namespace {
 
@@ -40,6 +42,15 @@ void ClearIfAuto(TCommandContext& c)
 {
     if (c.Setup.AutoClear)
         c.Log.Clear();
+}
+
+// What the block is: a finite sum of a charged one approximates no Madelung constant.
+std::string NetChargeText(const TNetCharge& net)
+{
+    std::string text = "晶体净电荷Q(C):" + FloatToStr(net.Q) + "\r\n";
+    if (net.Charged)
+        text += ChargedCrystalText;
+    return text;
 }
 
 TRowProgress RowProgress(TProgress* progress)
@@ -112,6 +123,8 @@ void CalcCellEnergy(TCommandContext& c)
     // Cancelling takes the default, 0, as the per-particle totals do.
     const std::int32_t index = StrToInt(c.InputBox.Ask("系统提示", "输入待计算的元胞序号：", "0"));
     const TParticleEnergy e = CalcParticleEnergy(c.Nodes, index, c.Nodes.Epsr);
+    if (e.Status != TEnergyStatus::Ok)
+        Refuse(c, IndexRefusalText(c.Nodes, index));
     const std::string text = e.Status != TEnergyStatus::Ok
                                  ? std::string(EnergyIndexOutsideText)
                                  : "\r\n当前计算元胞序号:" + IntToStr(index) + "\r\n"
@@ -124,9 +137,15 @@ void CalcCellEnergy(TCommandContext& c)
 void CalcTotalEnergy(TCommandContext& c)
 {
     const TTotalEnergy e = ::CalcTotalEnergy(c.Nodes, c.Nodes.Epsr, RowProgress(c.Progress));
+    // Without a lattice nothing is written, as the Madelung command does.
+    if (e.Status == TEnergyStatus::NoLattice) {
+        Refuse(c, NoLatticeText);
+        return;
+    }
     const std::string text = "晶体粒子数:" + IntToStr(e.Count) + "\r\n"
                              "晶体的电势能总和U(J):" + FloatToStr(e.U) + "\r\n"
-                             "晶体的引力势能总和Ug(J):" + FloatToStr(e.Ug) + "\r\n";
+                             "晶体的引力势能总和Ug(J):" + FloatToStr(e.Ug) + "\r\n" +
+                             NetChargeText(NetCharge(c.Nodes));
     ClearIfAuto(c);
     c.Log.Add(text);
 }
@@ -135,16 +154,21 @@ void CalcMadelung(TCommandContext& c)
 {
     const TMadelungResult m = ::CalcMadelung(c.Nodes);
     // Without a lattice nothing is written, as the pair commands do.
-    if (m.Status == TMadelungStatus::NoLattice)
+    if (m.Status == TMadelungStatus::NoLattice) {
+        Refuse(c, NoLatticeText);
         return;
+    }
     if (m.Status == TMadelungStatus::NotAlternating) {
         c.MessageBox.Show(NoMadelungText, SystemCaption, mbStop);
         return;
     }
-    const std::string text = "最近邻距离r0(m):" + FloatToStr(m.R0) + "\r\n"
+    std::string text = "最近邻距离r0(m):" + FloatToStr(m.R0) + "\r\n"
                              "中心粒子序号:" + IntToStr(m.Centre) + "\r\n"
                              "有限晶体的马德隆和:" + FloatToStr(m.FiniteSum) + "\r\n"
-                             "无限晶体的马德隆常数(Ewald):" + FloatToStr(m.Infinite) + "\r\n";
+                             "无限晶体的马德隆常数(Ewald):" + FloatToStr(m.Infinite) + "\r\n" +
+                             NetChargeText(NetCharge(c.Nodes));
+    if (m.HasEvjen)
+        text += "Evjen方法的马德隆和:" + FloatToStr(m.EvjenSum) + "\r\n";
     ClearIfAuto(c);
     c.Log.Add(text);
 }

@@ -17,9 +17,11 @@ struct TScriptedSession {
     TScriptedForm FrmSet2CellIndex;
     TLatticeShape LatticeShape;
     TScriptedForm FrmLatticeShape;
+    // Why commands computed nothing, in order.
+    std::vector<std::string> Refusals;
     TCommandContext Context{Setup,    CrystalCell, Nodes,           Epsr,       Log,
                             InputBox, MessageBox,  FrmSetupCrystal, FrmSetItem, FrmSet2CellIndex,
-                            nullptr,  nullptr,     &LatticeShape,   &FrmLatticeShape};
+                            nullptr,  nullptr,     &LatticeShape,   &FrmLatticeShape, &Refusals};
 
     TScriptedSession() = default;
     TScriptedSession(const TScriptedSession&) = delete;

@@ -189,8 +189,8 @@ void SumAllFq(const TCrystalNodes& nodes, T3DValueNum* totals, const TRowProgres
 
 void SumAllFg(const TCrystalNodes& nodes, T3DValueNum* totals, const TRowProgress& progress)
 {
-    // The entries a per-particle total fills: one per particle, as far as the scratch array goes.
-    const std::int32_t filled = std::min(nodes.FgTempCount, nodes.CellCount);
+    // Every particle, as the per-particle total sums them (it refuses a scratch array shorter than that).
+    const std::int32_t filled = nodes.CellCount;
     ForEachRow(
         nodes.CellCount, filled,
         [&](std::int32_t i) {

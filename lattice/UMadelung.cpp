@@ -6,11 +6,27 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <vector>
 
 namespace {
 
 constexpr double Pi = 3.141592653589793;
+
+// Neumaier's sum: the rounding error of every addition is kept and added back at the end.
+class TCompensatedSum {
+public:
+    void Add(long double term)
+    {
+        const long double next = FSum + term;
+        FCarry += std::fabs(FSum) >= std::fabs(term) ? (FSum - next) + term : (term - next) + FSum;
+        FSum = next;
+    }
+    long double Value() const { return FSum + FCarry; }
+
+private:
+    long double FSum = 0, FCarry = 0;
+};
 
 struct TIon {
     double X, Y, Z;
@@ -182,16 +198,68 @@ TMadelungResult CalcMadelung(const TCrystalNodes& nodes)
     // no charge or edge a user may give over- or underflows on the way.
     const TUnitCell& c = nodes.Cells[result.Centre];
     const long double centre = c.Q / (long double)q;
-    long double sum = 0;
-    for (std::int32_t j = 0; j < nodes.CellCount; ++j) {
+    const TLatticeShape& shape = nodes.Shape;
+    result.HasEvjen = kind == TLatticeKind::Simple;
+    // The distances of the lattice itself, from its sites' whole half-edge steps and the edges as
+    // parts of the longest: the particles' stored places are those rounded to doubles, a rounding
+    // that would show in the printed digits of a sum of thousands of terms.
+    long double edge[3] = {std::fabs(origin.A), std::fabs(origin.B), std::fabs(origin.C)};
+    const long double longest = std::max({edge[0], edge[1], edge[2]});
+    if (longest > 0 && std::isfinite(longest))
+        for (long double& e : edge)
+            e /= longest;
+    const long double r0 = kind == TLatticeKind::BodyCentred
+                               ? std::sqrt(edge[0] * edge[0] + edge[1] * edge[1] + edge[2] * edge[2]) / 2
+                               : std::min({edge[0], edge[1], edge[2]});
+    TLatticeSite middle;
+    ForEachSite(shape, [&](std::int32_t j, const TLatticeSite& site) {
+        if (j == result.Centre)
+            middle = site;
+    });
+    // Compensated: the sums are printed to 15 digits, and a plain long double sum of 100,000 terms
+    // can be off in the 17th, enough to round the last printed digit the wrong way.
+    TCompensatedSum sum, evjen;
+    ForEachSite(shape, [&](std::int32_t j, const TLatticeSite& site) {
+        if (j >= nodes.CellCount)
+            return;
         const TUnitCell& p = nodes.Cells[j];
-        const long double dx = (long double)c.X - p.X, dy = (long double)c.Y - p.Y, dz = (long double)c.Z - p.Z;
+        const long double dx = (site.HalfI - middle.HalfI) * edge[0] / 2;
+        const long double dy = (site.HalfJ - middle.HalfJ) * edge[1] / 2;
+        const long double dz = (site.HalfK - middle.HalfK) * edge[2] / 2;
         const long double r = std::sqrt(dx * dx + dy * dy + dz * dz);
         if (r == 0)
-            continue; // the centre itself, or a particle in its place: no energy
-        sum += (p.Q / (long double)q) * (result.R0 / r);
-    }
-    result.FiniteSum = static_cast<double>(-centre * sum);
+            return; // the centre itself, or a particle in its place: no energy
+        const long double term = (p.Q / (long double)q) * (r0 / r);
+        sum.Add(term);
+        const auto onFace = [](std::int32_t half, std::int32_t cells) { return half == 0 || half == 2 * cells; };
+        const int faces = onFace(site.HalfI, shape.NA) + onFace(site.HalfJ, shape.NB) + onFace(site.HalfK, shape.NC);
+        evjen.Add(std::ldexp(term, -faces));
+    });
+    result.FiniteSum = static_cast<double>(-centre * sum.Value());
+    if (result.HasEvjen)
+        result.EvjenSum = static_cast<double>(-centre * evjen.Value());
     result.Infinite = EwaldMadelung(kind, origin.A, origin.B, origin.C);
     return result;
+}
+
+TNetCharge NetCharge(const TCrystalNodes& nodes)
+{
+    TNetCharge net;
+    if (nodes.CellCount <= 0 || !nodes.Cells)
+        return net;
+    // Counted per size of charge first: equal and opposite charges then cancel exactly, and a
+    // lattice's few sizes give the sum with a rounding or two, whatever the particle count.
+    std::map<double, long long> counts;
+    double largest = 0;
+    for (std::int32_t i = 0; i < nodes.CellCount; ++i) {
+        const double q = nodes.Cells[i].Q;
+        counts[std::fabs(q)] += q < 0 ? -1 : 1;
+        largest = std::max(largest, std::fabs(q));
+    }
+    long double sum = 0;
+    for (const auto& [size, count] : counts)
+        sum += (long double)size * count;
+    net.Q = static_cast<double>(sum);
+    net.Charged = std::fabs(sum) > 1e-9L * largest;
+    return net;
 }

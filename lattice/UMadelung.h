@@ -17,7 +17,19 @@ struct TMadelungResult {
     std::int32_t Centre = -1; // the particle nearest the centre of the lattice's box
     double FiniteSum = 0;   // −U_c·r0·Epsr/(k·Q²), positive for either sign of the centre
     double Infinite = 0;    // the periodic crystal's constant, against the same r0
+    // Rock salt only: the same sum with Evjen's weights, each charge halved for every face of the
+    // block it lies on; the weighted block is neutral, so the sum nears the constant.
+    bool HasEvjen = false;
+    double EvjenSum = 0;
 };
+
+// The sum of the lattice's charges, C. Charged when it is more than 1e-9 of the largest particle
+// charge: then a finite sum holds the net charge's share and approximates no Madelung constant.
+struct TNetCharge {
+    double Q = 0;
+    bool Charged = false;
+};
+TNetCharge NetCharge(const TCrystalNodes& nodes);
 
 TMadelungResult CalcMadelung(const TCrystalNodes& nodes);
 

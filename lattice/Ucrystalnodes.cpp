@@ -222,21 +222,20 @@ std::int32_t TCrystalNodes::CalcCellFq(std::int32_t a)
 
 std::int32_t TCrystalNodes::CalcCellFg(std::int32_t a)
 {
-    if (a < 0 || a >= CellCount || !Cells)
+    if (a < 0 || a >= CellCount || !Cells || !FgTemp)
         return LatticeStatus::Failed;
-    // Fills the entries that fit, as the gravity commands always have.
-    const std::int32_t filled = std::min(FgTempCount, CellCount);
-    // A scratch array never sized fills nothing: that is no total of zero force.
-    if (filled <= 0 || !FgTemp)
+    // As the electric totals: a scratch array shorter than the lattice would sum only some
+    // particles and call that the total.
+    if (FgTempCount < CellCount)
         return LatticeStatus::Failed;
     TUnitCell target;
     CopyUnitCell(target, Cells[a]);
-    for (std::int32_t i = 0; i < filled; ++i) {
+    for (std::int32_t i = 0; i < CellCount; ++i) {
         TUnitCell other;
         CopyUnitCell(other, Cells[i]);
         FgTemp[i] = CalcPairFg(target, other);
     }
-    return filled;
+    return CellCount;
 }
 
 namespace {
@@ -287,13 +286,21 @@ std::string IndexHeading(std::int32_t index)
     return "\r\n当前计算元胞序号:" + IntToStr(index) + "\r\n";
 }
 
+std::string FailedText(const char* failed, std::int32_t scratchCount, std::int32_t particleCount)
+{
+    std::string text = failed;
+    if (particleCount > 0 && scratchCount < particleCount)
+        text += ScratchShortText(scratchCount, particleCount);
+    return text;
+}
+
 std::string TotalText(const TCellTotal& total, const char* failed, std::string (T3DValueNum::*report)() const)
 {
     switch (total.Status) {
     case TCellTotal::IndexNotInLattice:
         return IndexTooLargeText;
     case TCellTotal::Failed:
-        return failed;
+        return FailedText(failed, total.ScratchCount, total.ParticleCount);
     case TCellTotal::Done:
         break;
     }
@@ -316,6 +323,8 @@ TCellTotal TCrystalNodes::CellTotalFq(std::int32_t index)
 {
     TCellTotal total;
     total.Index = index;
+    total.ParticleCount = CellCount;
+    total.ScratchCount = FqTempCount;
     // A negative index passes here and fails in CalcCellFq.
     if (index >= CellCount) {
         total.Status = TCellTotal::IndexNotInLattice;
@@ -334,18 +343,19 @@ TCellTotal TCrystalNodes::CellTotalFg(std::int32_t index)
 {
     TCellTotal total;
     total.Index = index;
+    total.ParticleCount = CellCount;
+    total.ScratchCount = FgTempCount;
     if (index >= CellCount) {
         total.Status = TCellTotal::IndexNotInLattice;
         return total;
     }
-    const std::int32_t filled = CalcCellFg(index);
-    if (filled < 0)
+    if (CalcCellFg(index) < 0)
         return total;
     total.Status = TCellTotal::Done;
-    // The entries filled: beyond them the array may hold what an earlier, larger lattice left.
-    total.Sum = SumFgTemp(filled);
+    // The lattice's entries: beyond them the array may hold what an earlier, larger lattice left.
+    total.Sum = SumFgTemp(CellCount);
     total.Entries = FgTemp.get();
-    total.EntryCount = filled;
+    total.EntryCount = CellCount;
     return total;
 }
 
@@ -431,6 +441,22 @@ std::int32_t TCrystalNodes::CalcAllFg(TProgress* progress)
     // The per-particle total, as the per-particle command reports it.
     SumAllFg(*this, FgAll.get(), RowProgress(progress));
     return CellCount;
+}
+
+std::string ScratchShortText(std::int32_t scratchCount, std::int32_t particleCount)
+{
+    return "暂存数组的单元数(" + IntToStr(scratchCount) + ")少于晶格的粒子数(" + IntToStr(particleCount) +
+           ")，请先初始化暂存数组！\r\n";
+}
+
+std::string TCrystalNodes::AllFqFailedText() const
+{
+    return FailedText(FqFailedText, FqTempCount, CellCount);
+}
+
+std::string TCrystalNodes::AllFgFailedText() const
+{
+    return FailedText(FgFailedText, FgTempCount, CellCount);
 }
 
 std::string TCrystalNodes::AllFqText() const

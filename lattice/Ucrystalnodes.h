@@ -34,6 +34,10 @@ struct TCellTotal {
     enum TStatus { Done, IndexNotInLattice, Failed };
     TStatus Status = Failed;
     std::int32_t Index = 0;
+    // The particles and the scratch entries there were: a failure with fewer entries than
+    // particles says so.
+    std::int32_t ParticleCount = 0;
+    std::int32_t ScratchCount = 0;
     T3DValueNum Sum;
     const T3DValueNum* Entries = nullptr;
     std::int32_t EntryCount = 0;
@@ -109,7 +113,17 @@ public:
     std::int32_t CalcAllFg(TProgress* progress = nullptr);
     std::string AllFqText() const;
     std::string AllFgText() const;
+
+    // The totals need a scratch entry for every particle.
+    bool FqScratchShort() const { return CellCount > 0 && FqTempCount < CellCount; }
+    bool FgScratchShort() const { return CellCount > 0 && FgTempCount < CellCount; }
+    // The failure notices of the all-particle totals, with the reason where it is known.
+    std::string AllFqFailedText() const;
+    std::string AllFgFailedText() const;
 };
+
+// The line that follows a failure notice when the scratch array has fewer entries than particles.
+std::string ScratchShortText(std::int32_t scratchCount, std::int32_t particleCount);
 
 // The report of a per-particle total: its heading and sum, or the notice of why there is none.
 std::string CellTotalFqText(const TCellTotal& total);

@@ -24,11 +24,8 @@ if [ "$mode" != run ]; then
     cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
     desktop-file-utils appstream dpkg-dev  # desktop files and the package
     clang libclang-rt-14-dev  # the fuzz targets: libFuzzer comes with libclang-rt-14-dev
+    lammps python3-ase  # the exported lattices read by the programs they are for (the benchmarks use LAMMPS too)
   )
-fi
-# The benchmarks also measure the all-particle totals against LAMMPS computing the same forces.
-if [ "$mode" = bench ]; then
-  packages+=(lammps)
 fi
 missing=()
 for p in "${packages[@]}"; do

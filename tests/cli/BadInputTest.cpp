@@ -159,8 +159,11 @@ TEST(CliBadInput, EveryIndexFieldRefusesOrStopsAsTheWindowDoes)
         for (const std::string index : {"-1", "8", "2147483647"}) {
             SCOPED_TRACE(index);
             const TRun run = RunTool(f.Args(index));
-            EXPECT_EQ(run.Status, CliOk);
-            EXPECT_EQ(run.Err, "");
+            // The log as the window shows it; the reason on standard error and status 1 at the end.
+            EXPECT_EQ(run.Status, CliFailed);
+            const std::string name = f.Name;
+            const std::string command = name.substr(0, name.find(' '));
+            EXPECT_EQ(run.Err, "kalvoria-cli: " + command + ": 元胞序号" + index + "不在晶格中，晶格的粒子序号是0到7！\n");
             const std::string notice = f.Notice(index);
             EXPECT_EQ(run.Out, notice.empty() ? lattice : lattice + notice + "\r\n");
         }
@@ -193,7 +196,9 @@ TEST(CliBadInput, ArraySizes)
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.Size);
-            const TRun run = RunTool({"lattice", command, c.Size, "total-fq", "0", "total-fg", "0"});
+            // The other array sized too: the totals then refuse only for this one.
+            const TRun run =
+                RunTool({"lattice", "size-fq", "8", "size-fg", "8", command, c.Size, "total-fq", "0", "total-fg", "0"});
             EXPECT_EQ(run.Status, c.Status);
             EXPECT_EQ(run.Err, c.Err);
         }
@@ -291,6 +296,30 @@ TEST_F(CliFiles, RefusedSavesKeepTheOldFile)
     EXPECT_FALSE(fs::exists(Dir / "missing"));
 }
 
+// The exports are written as records are; without a lattice there is nothing to write.
+TEST_F(CliFiles, ExportsRefuseWithoutALatticeAndKeepTheOldFile)
+{
+    fs::create_directory(Dir / "folder");
+    for (const char* command : {"export-lammps", "export-xyz"}) {
+        SCOPED_TRACE(command);
+        Write(Path("old.data"), "old export");
+        const TRun none = RunTool({command, Path("old.data")});
+        EXPECT_EQ(none.Status, CliFailed);
+        EXPECT_EQ(none.Err, "晶格中还没有粒子，请先建立晶格（计算指定元胞的立方体单晶格位置数据）！\n");
+        EXPECT_EQ(Read(Path("old.data")), "old export");
+        for (const std::string& target : {Path("missing/x.data"), Path("folder")}) {
+            const TRun run = RunTool({"lattice", command, target});
+            EXPECT_EQ(run.Status, CliFailed);
+            EXPECT_EQ(run.Err, "Cannot create file " + target + "\n");
+        }
+        EXPECT_TRUE(fs::is_directory(Dir / "folder"));
+        const TRun ok = RunTool({"lattice", command, Path("old.data")});
+        EXPECT_EQ(ok.Status, CliOk);
+        EXPECT_NE(Read(Path("old.data")), "old export");
+        EXPECT_EQ(EntriesInDir(), 2u); // no temporary file left beside it
+    }
+}
+
 TEST_F(CliFiles, SaveOnAReadOnlyFileSystemKeepsTheOldFile)
 {
     // Root ignores permissions, so a file system mounted read-only does the refusing.
@@ -321,7 +350,8 @@ TEST_F(CliFiles, SaveThatFailsPartWayKeepsTheOldFile)
         ::setrlimit(RLIMIT_FSIZE, &limit);
         if (!std::freopen(errFile.c_str(), "w", stderr) || !std::freopen("/dev/null", "w", stdout))
             ::_exit(99);
-        ::execl(KALVORIA_CLI, KALVORIA_CLI, "lattice", "all-fq", "save", file.c_str(), static_cast<char*>(nullptr));
+        ::execl(KALVORIA_CLI, KALVORIA_CLI, "lattice", "size-fq", "8", "all-fq", "save",
+                file.c_str(), static_cast<char*>(nullptr));
         ::_exit(98);
     }
     int status = 0;

@@ -504,12 +504,13 @@ TEST(ReportCommands, AllParticleFailuresAppendTheNotice)
     const std::string fqFailed = "不能正常计算当前元胞和其他元胞之间的电磁力！\r\n请检查计算数据！\r\n";
     const std::string fgFailed = "不能正常计算当前元胞和其他元胞之间的引力！\r\n请检查计算数据！\r\n";
     {
-        Window w; // lattice, no scratch arrays
+        Window w; // lattice, no scratch arrays: the notice says why
         Lattice(w);
+        const std::string why = "暂存数组的单元数(0)少于晶格的粒子数(8)，请先初始化暂存数组！\r\n";
         Commands::CalcTotalAllFq(w.Traced);
-        EXPECT_EQ(w.Log.Text(), fqFailed + "\r\n");
+        EXPECT_EQ(w.Log.Text(), fqFailed + why + "\r\n");
         Commands::ToTalAllFg(w.Traced);
-        EXPECT_EQ(w.Log.Text(), fgFailed + "\r\n");
+        EXPECT_EQ(w.Log.Text(), fgFailed + why + "\r\n");
     }
     {
         Window w; // nothing at all

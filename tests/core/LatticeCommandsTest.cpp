@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -207,12 +208,114 @@ TEST_F(LatticeCommands, MadelungOfRockSalt)
     EXPECT_TRUE(S.MessageBox.Shown.empty());
 }
 
+// The finite sums of an n×n×n rock-salt block from its integer grid, apart from the code under
+// test: around the grid point nearest the centre (the lowest index on a tie), plain and with
+// Evjen's weights (½ for each block face a particle lies on).
+struct TGridSums {
+    long double Plain = 0, Evjen = 0;
+    long long Net = 0; // in units of one charge
+};
+
+TGridSums RockSaltSums(int n)
+{
+    int ci = 0, cj = 0, ck = 0, best = -1;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j)
+            for (int k = 0; k <= n; ++k) {
+                const int d = (2 * i - n) * (2 * i - n) + (2 * j - n) * (2 * j - n) + (2 * k - n) * (2 * k - n);
+                if (best < 0 || d < best)
+                    best = d, ci = i, cj = j, ck = k;
+            }
+    const auto sign = [](int i, int j, int k) { return (i + j + k) % 2 ? -1 : 1; };
+    TGridSums s;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j)
+            for (int k = 0; k <= n; ++k) {
+                s.Net += sign(i, j, k);
+                if (i == ci && j == cj && k == ck)
+                    continue;
+                const long double r = std::sqrt((long double)((i - ci) * (i - ci) + (j - cj) * (j - cj) + (k - ck) * (k - ck)));
+                const int faces = (i == 0 || i == n) + (j == 0 || j == n) + (k == 0 || k == n);
+                const long double term = -sign(ci, cj, ck) * sign(i, j, k) / r;
+                s.Plain += term;
+                s.Evjen += term / (1 << faces);
+            }
+    return s;
+}
+
+const std::string ChargedNote = "注意：晶体带净电荷，有限晶体的和含有净电荷的贡献，不是马德隆常数的近似！\r\n";
+
+// Which block a sum describes: its net charge, a note when it is charged, and Evjen's sum for rock salt.
+TEST_F(LatticeCommands, MadelungSaysWhatTheBlockIs)
+{
+    S.CrystalCell.A = S.CrystalCell.B = S.CrystalCell.C = 2.82e-10;
+    S.CrystalCell.Q = 1.6e-19;
+    for (int n : {1, 2, 4, 5, 10}) {
+        SCOPED_TRACE(n);
+        const std::string cells = std::to_string(n);
+        Build(cells, cells, cells, "简单晶格", "正负交替电荷");
+        Commands::CalcMadelung(S.Context);
+        const std::string text = S.Log.Text();
+        const TGridSums ref = RockSaltSums(n);
+        EXPECT_TRUE(NearRel(NumberAfter(text, "有限晶体的马德隆和:"), static_cast<double>(ref.Plain), 6e-15));
+        EXPECT_TRUE(NearRel(NumberAfter(text, "Evjen方法的马德隆和:"), static_cast<double>(ref.Evjen), 6e-15));
+        const std::string net = "\r\n晶体净电荷Q(C):" + (ref.Net ? FloatToStr(ref.Net * 1.6e-19) : "0") + "\r\n";
+        const std::string tail = net + (ref.Net ? ChargedNote : "") + "Evjen方法的马德隆和:";
+        EXPECT_NE(text.find("无限晶体的马德隆常数(Ewald):1.74756459463318" + tail), std::string::npos) << text;
+    }
+    // Printed to the digit: 30-digit sums (mpmath, on the integer grid) rounded to 15 digits. The
+    // Evjen sum at 21 cells lies 2e-17 above a rounding edge.
+    const struct {
+        int N;
+        const char *Plain, *Evjen;
+    } exact[] = {{20, "1.69257892825946", "1.7475686037718"},   // 1.6925789282594637022, 1.7475686037718036989
+                 {21, "1.74756185628584", "1.74756459843122"}}; // 1.7475618562858413945, 1.7475645984312152208
+    for (const auto& e : exact) {
+        const std::string cells = std::to_string(e.N);
+        Build(cells, cells, cells, "简单晶格", "正负交替电荷");
+        Commands::CalcMadelung(S.Context);
+        EXPECT_NE(S.Log.Text().find(std::string("有限晶体的马德隆和:") + e.Plain + "\r\n"), std::string::npos) << e.N;
+        EXPECT_NE(S.Log.Text().find(std::string("Evjen方法的马德隆和:") + e.Evjen + "\r\n"), std::string::npos) << e.N;
+    }
+    // Measured: Evjen's sum is within 1e-4 of the constant at ten cells, the plain one 0.1 away.
+    EXPECT_LT(std::fabs(static_cast<double>(RockSaltSums(10).Evjen) - 1.747564594633182), 1e-4);
+
+    // A body-centred block carries (3n²+3n+1) charges: said, and no Evjen sum (its weighted block is no
+    // neutral one).
+    Build("2", "2", "2", "体心晶格", "正负交替电荷");
+    Commands::CalcMadelung(S.Context);
+    const std::string text = S.Log.Text();
+    EXPECT_NE(text.find("\r\n晶体净电荷Q(C):" + FloatToStr(19 * 1.6e-19) + "\r\n" + ChargedNote + "\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("Evjen"), std::string::npos);
+}
+
+TEST_F(LatticeCommands, TotalEnergySaysTheNetCharge)
+{
+    // The eight same charges of the default crystal.
+    Commands::CalcSingleCrystalPosition(S.Context);
+    Commands::CalcTotalEnergy(S.Context);
+    EXPECT_NE(S.Log.Text().find("\r\n晶体净电荷Q(C):8E-8\r\n" + ChargedNote + "\r\n"), std::string::npos) << S.Log.Text();
+    // A neutral rock-salt block.
+    Build("3", "3", "3", "简单晶格", "正负交替电荷");
+    Commands::CalcTotalEnergy(S.Context);
+    const std::string text = S.Log.Text();
+    const std::string neutral = "\r\n晶体净电荷Q(C):0\r\n\r\n";
+    EXPECT_EQ(text.substr(text.size() - neutral.size()), neutral);
+    EXPECT_EQ(text.find("注意"), std::string::npos);
+}
+
 TEST_F(LatticeCommands, MadelungRefusals)
 {
     S.Log.Add("kept");
     Commands::CalcMadelung(S.Context); // no lattice: nothing at all
     EXPECT_EQ(S.Log.Text(), "kept\r\n");
     EXPECT_TRUE(S.MessageBox.Shown.empty());
+    Commands::CalcTotalEnergy(S.Context); // the same
+    EXPECT_EQ(S.Log.Text(), "kept\r\n");
+    const std::vector<std::string> noLattice(2, NoLatticeText);
+    EXPECT_EQ(S.Refusals, noLattice);
     S.Setup.AutoClear = false;
     Commands::CalcSingleCrystalPosition(S.Context);
     const std::string listed = S.Log.Text();

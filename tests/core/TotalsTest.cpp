@@ -20,6 +20,12 @@ namespace {
 const std::string IndexTooLarge = "当前输入的序号不能大于晶格元胞的数量！\r\n系统终止计算！\r\n";
 const std::string FqFailed = "不能正常计算当前元胞和其他元胞之间的电磁力！\r\n请检查计算数据！\r\n";
 const std::string FgFailed = "不能正常计算当前元胞和其他元胞之间的引力！\r\n请检查计算数据！\r\n";
+// The line that says why, after either notice, when the scratch array is shorter than the lattice.
+std::string Short(int entries, int particles)
+{
+    return "暂存数组的单元数(" + std::to_string(entries) + ")少于晶格的粒子数(" + std::to_string(particles) +
+           ")，请先初始化暂存数组！\r\n";
+}
 
 // Per axis on every corner of the default crystal, over the edge force: one edge
 // neighbour, two face diagonals at 45° with half the force, the body diagonal with a
@@ -209,16 +215,34 @@ TEST_F(ScratchTotals, IndexOutOfRangeAndBadText)
     }
 }
 
-TEST_F(ScratchTotals, CellTotalFqFailures)
+// A partial sum is no total, in either family: the notice, then why, with the counts.
+TEST_F(ScratchTotals, ShortScratchArraysAreRefusedWithTheReason)
 {
     Build();
     Answer("0");
-    EXPECT_EQ(CellTotalFqText(), FqFailed); // never sized
-    Nodes.InitFqTemp(5);
     Answer("0");
-    EXPECT_EQ(CellTotalFqText(), FqFailed); // a partial sum is no total
+    EXPECT_EQ(CellTotalFqText(), FqFailed + Short(0, 8)); // never sized
+    EXPECT_EQ(CellTotalFgText(), FgFailed + Short(0, 8));
+    Nodes.InitFqTemp(5);
+    Nodes.InitFgTemp(7);
+    Answer("0");
+    Answer("3");
+    EXPECT_EQ(CellTotalFqText(), FqFailed + Short(5, 8));
+    EXPECT_EQ(CellTotalFgText(), FgFailed + Short(7, 8));
     for (int i = 0; i < 5; ++i)
         ExpectZero(Nodes.FqTemp[i]);
+    for (int i = 0; i < 7; ++i)
+        ExpectZero(Nodes.FgTemp[i]);
+    EXPECT_EQ(Nodes.CalcCellFg(0), -1);
+
+    // The all-particle totals likewise, through their commands.
+    Session.Log.Clear();
+    Commands::CalcTotalAllFq(Session.Context);
+    EXPECT_EQ(Session.Log.Text(), FqFailed + Short(5, 8) + "\r\n");
+    Commands::ToTalAllFg(Session.Context);
+    EXPECT_EQ(Session.Log.Text(), FgFailed + Short(7, 8) + "\r\n");
+    EXPECT_EQ(Session.Refusals.size(), 6u);
+    EXPECT_EQ(Session.Refusals.back(), Short(7, 8).substr(0, Short(7, 8).size() - 2));
 }
 
 TEST_F(ScratchTotals, LargerFqScratchKeepsExtraEntriesZero)
@@ -282,8 +306,6 @@ TEST_F(ScratchTotals, GravityNeverSizedFails)
 {
     Build();
     EXPECT_EQ(Nodes.CalcCellFg(0), -1);
-    Answer("0");
-    EXPECT_EQ(CellTotalFgText(), FgFailed);
     EXPECT_EQ(Nodes.CalcCellFg(-1), -1);
     Nodes.InitFgTemp(8);
     EXPECT_EQ(Nodes.CalcCellFg(-1), -1);
@@ -291,21 +313,18 @@ TEST_F(ScratchTotals, GravityNeverSizedFails)
     EXPECT_EQ(Nodes.CalcCellFg(0), -1); // no particles to read
 }
 
-TEST_F(ScratchTotals, GravityWithFiveEntriesUsesParticlesZeroToFour)
+TEST_F(ScratchTotals, GravityOnParticleZeroFromAllEight)
 {
     Build();
-    Nodes.InitFgTemp(5);
-    EXPECT_EQ(Nodes.CalcCellFg(0), 5);
+    Nodes.InitFgTemp(8);
+    EXPECT_EQ(Nodes.CalcCellFg(0), 8);
     Answer("0");
     const std::string text = CellTotalFgText();
-    // On particle 0: 4 pulls along +X, 2 along +Y, 1 along +Z, 3 (face diagonal, half
-    // the force) along (0, 1, 1)/√2.
-    const double diagonal = GravityEdge / (2 * std::sqrt(2.0));
+    // Every axis alike: one edge neighbour, two face diagonals, the body diagonal, all pulling.
     EXPECT_EQ(text.rfind("\r\n当前计算元胞序号:0\r\n", 0), 0u);
-    EXPECT_REL(NumberAfter(text, "X轴的引力Fgx(N):"), GravityEdge);
-    EXPECT_REL(NumberAfter(text, "Y轴的引力Fgy(N):"), GravityEdge + diagonal);
-    EXPECT_REL(NumberAfter(text, "Z轴的引力Fgz(N):"), GravityEdge + diagonal);
-    EXPECT_EQ(text, "\r\n当前计算元胞序号:0\r\n" + Nodes.SumFgTemp(5).FgTotalText());
+    EXPECT_REL(NumberAfter(text, "X轴的引力Fgx(N):"), GravityEdge * NetPerAxis);
+    EXPECT_REL(NumberAfter(text, "Y轴的引力Fgy(N):"), GravityEdge * NetPerAxis);
+    EXPECT_REL(NumberAfter(text, "Z轴的引力Fgz(N):"), GravityEdge * NetPerAxis);
 }
 
 TEST_F(ScratchTotals, GravityWithTenEntriesFillsEight)
@@ -377,12 +396,13 @@ TEST(AllTotals, GravityEntryIsTheScratchTotal)
     TCrystalNodes nodes;
     nodes.BuildCubicLattice(TUnitCell());
     nodes.InitFgTemp(5);
+    EXPECT_EQ(nodes.CalcAllFg(), -1); // five entries for eight particles
+    nodes.InitFgTemp(8);
     ASSERT_EQ(nodes.CalcAllFg(), 8);
     ASSERT_EQ(nodes.FgAllCount, 8);
-    const double diagonal = GravityEdge / (2 * std::sqrt(2.0));
-    EXPECT_REL(nodes.FgAll[0].X, GravityEdge);
-    EXPECT_REL(nodes.FgAll[0].Y, GravityEdge + diagonal);
-    EXPECT_REL(nodes.FgAll[0].Z, GravityEdge + diagonal);
+    EXPECT_REL(nodes.FgAll[0].X, GravityEdge * NetPerAxis);
+    EXPECT_REL(nodes.FgAll[0].Y, GravityEdge * NetPerAxis);
+    EXPECT_REL(nodes.FgAll[0].Z, GravityEdge * NetPerAxis);
     for (int i = 0; i < 8; ++i)
         EXPECT_GT(nodes.FgAll[i].Value, 0) << i; // no silent zeros
     std::string expected;

@@ -38,6 +38,8 @@ const QString Earlier = QStringLiteral("之前的记录\r\n");
 const QString TooLarge = QStringLiteral("当前输入的序号不能大于晶格元胞的数量！\r\n系统终止计算！\r\n");
 const QString FqFailed = QStringLiteral("不能正常计算当前元胞和其他元胞之间的电磁力！\r\n请检查计算数据！\r\n");
 const QString FgFailed = QStringLiteral("不能正常计算当前元胞和其他元胞之间的引力！\r\n请检查计算数据！\r\n");
+// Why, after either notice, when the scratch array was never sized for the eight particles.
+const QString NeverSized = QStringLiteral("暂存数组的单元数(0)少于晶格的粒子数(8)，请先初始化暂存数组！\r\n");
 const QString StarLine = QString(38, QLatin1Char('*')) + QStringLiteral("\r\n");
 
 struct Vec {
@@ -1100,17 +1102,17 @@ private slots:
         QTest::newRow("electric total before the lattice") << fq << false << 8 << 8 << "0" << TooLarge;
         QTest::newRow("electric total, index 8") << fq << true << 8 << 8 << "8" << TooLarge;
         QTest::newRow("electric total, index -1") << fq << true << 8 << 8 << "-1" << FqFailed;
-        QTest::newRow("electric total before sizing") << fq << true << 0 << 8 << "0" << FqFailed;
+        QTest::newRow("electric total before sizing") << fq << true << 0 << 8 << "0" << FqFailed + NeverSized;
         QTest::newRow("gravity total before the lattice") << fg << false << 8 << 8 << "0" << TooLarge;
         QTest::newRow("gravity total, index 8") << fg << true << 8 << 8 << "8" << TooLarge;
         QTest::newRow("gravity total, index -1") << fg << true << 8 << 8 << "-1" << FgFailed;
-        QTest::newRow("gravity total before sizing") << fg << true << 8 << 0 << "0" << FgFailed;
+        QTest::newRow("gravity total before sizing") << fg << true << 8 << 0 << "0" << FgFailed + NeverSized;
         QTest::newRow("all electric totals before sizing")
-            << QByteArray("MnuCalcTotalAllFq") << true << 0 << 8 << "-" << FqFailed;
+            << QByteArray("MnuCalcTotalAllFq") << true << 0 << 8 << "-" << FqFailed + NeverSized;
         QTest::newRow("all electric totals before the lattice")
             << QByteArray("MnuCalcTotalAllFq") << false << 8 << 8 << "-" << FqFailed;
         QTest::newRow("all gravity totals before sizing")
-            << QByteArray("MnuToTalAllFg") << true << 8 << 0 << "-" << FgFailed;
+            << QByteArray("MnuToTalAllFg") << true << 8 << 0 << "-" << FgFailed + NeverSized;
         QTest::newRow("all gravity totals before the lattice: nothing to list")
             << QByteArray("MnuToTalAllFg") << false << 8 << 8 << "-" << QString();
         QTest::newRow("electric listing before sizing") << QByteArray("MnuShowSepFq") << true << 0 << 8 << "-"

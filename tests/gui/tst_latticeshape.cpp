@@ -90,7 +90,10 @@ private slots:
         trigger("MnuCalcMadelung");
         QVERIFY2(logText().startsWith(QStringLiteral("最近邻距离r0(m):1E-8\r\n中心粒子序号:13\r\n有限晶体的马德隆和:2.1335207792784")),
                  qPrintable(logText()));
-        QVERIFY(logText().endsWith(QStringLiteral("无限晶体的马德隆常数(Ewald):1.74756459463318\r\n\r\n")));
+        QVERIFY2(logText().endsWith(QStringLiteral("无限晶体的马德隆常数(Ewald):1.74756459463318\r\n晶体净电荷Q(C):1E-8\r\n"
+                                                   "注意：晶体带净电荷，有限晶体的和含有净电荷的贡献，不是马德隆常数的近似！\r\n"
+                                                   "Evjen方法的马德隆和:1.45602992562998\r\n\r\n")),
+                 qPrintable(logText()));
 
         driver->answerInputBox(QStringLiteral("13"));
         trigger("MnuCalcCellEnergy");

@@ -36,6 +36,7 @@ cat >"$work/expected-toc" <<'TOC'
 记录文件与打印|records.html
 提示信息与错误|messages.html
 命令行工具kalvoria-cli|cli.html
+导出晶格：LAMMPS与扩展XYZ|exports.html
 TOC
 sed -n 's/.*name="Name" value="\([^"]*\)".*/\1/p' "$work/toc" >"$work/names"
 sed -n 's/.*name="Local" value="\([^"]*\)".*/\1/p' "$work/toc" >"$work/locals"
@@ -79,12 +80,47 @@ done <<'MENU'
 关于本软件About
 MENU
 
+# Every page's previous and next links follow the table of contents.
+prev=""
+mapfile -t order < <(cut -d'|' -f2 "$work/expected-toc")
+for i in "${!order[@]}"; do
+  iconv -f GB2312 -t UTF-8 "$work/pages/${order[$i]}" | tr -d '\n' >"$work/page"
+  nav=$(grep -o '<p class="nav">.*</p>' "$work/page" | sed 's#</p>.*##')
+  want_prev=${prev}
+  want_next=${order[$((i + 1))]:-}
+  got_prev=$(sed -n 's/.*上一页：<a href="\([^"]*\)".*/\1/p' <<<"$nav")
+  got_next=$(sed -n 's/.*下一页：<a href="\([^"]*\)".*/\1/p' <<<"$nav")
+  [ "$got_prev" = "$want_prev" ] || fail "${order[$i]}: previous page is '$got_prev', the contents say '$want_prev'"
+  [ "$got_next" = "$want_next" ] || fail "${order[$i]}: next page is '$got_next', the contents say '$want_next'"
+  prev=${order[$i]}
+done
+
 # Every label of every report, taken from the program's own output: a line is a label and a number.
-"$cli" --name 0 lattice probe 1E-8 1E-8 1E-8 1E-8 1E-8 1 pair-fq 0 7 1 pair-fg 0 7 size-fq 8 size-fg 8 \
-  total-fq 0 total-fg 0 list-fq list-fg all-fq all-fg | tr -d '\r' |
-  sed -n 's/^\(.*[^-0-9.E]\)-\{0,1\}[0-9][0-9.E-]*$/\1/p' | sort -u >"$work/labels"
+{
+  "$cli" --name 0 lattice probe 1E-8 1E-8 1E-8 1E-8 1E-8 1 pair-fq 0 7 1 pair-fg 0 7 size-fq 8 size-fg 8 \
+    total-fq 0 total-fg 0 list-fq list-fg all-fq all-fg
+  "$cli" --cells 2 2 2 --charges alternating lattice energy 13 total-energy madelung
+  "$cli" --cells 1 1 1 --kind body --charges alternating lattice madelung
+} | tr -d '\r' | sed -n 's/^\(.*[^-0-9.E]\)-\{0,1\}[0-9][0-9.E-]*$/\1/p' | sort -u >"$work/labels"
 [ "$(wc -l <"$work/labels")" -gt 20 ] || fail "too few report labels read from kalvoria-cli"
 while read -r label; do
   grep -qF "$label" "$work/all-pages" || fail "no page explains the report label '$label'"
 done <"$work/labels"
-echo "Kalvoria.chm: $(wc -l <"$work/expected-toc") pages in the table of contents, $(wc -l <"$work/labels") report labels"
+# Every notice the program writes instead of a result, and every reason kalvoria-cli gives on standard
+# error, as the pages quote them (the compiled pages break lines after Chinese commas, so joined here).
+tr -d '\n' <"$work/all-pages" >"$work/all-joined"
+: >"$work/notices"
+for run in "--cells 2 2 2 lattice size-fq 8 size-fg 8 total-fq 26 total-fg 26 all-fq all-fg" \
+  "lattice size-fq 8 size-fg 8 total-fq 99 total-fg 99 energy 99 pair-fq 0 99 1" \
+  "all-fq madelung" "--cells 2 2 2 --charges alternating lattice total-energy madelung"; do
+  # shellcheck disable=SC2086 # a run is its words
+  "$cli" $run 2>>"$work/notices" | tr -d '\r' | grep -v '^粒子序号：\|^名称：\|[:：]-\{0,1\}[0-9][0-9.E-]*$' |
+    grep -v '^$' >>"$work/notices" || true
+done
+sed -i 's/^kalvoria-cli: [a-z-]*: //' "$work/notices"
+sort -u -o "$work/notices" "$work/notices"
+[ "$(wc -l <"$work/notices")" -gt 8 ] || fail "too few notices read from kalvoria-cli"
+while read -r notice; do
+  grep -qF "$notice" "$work/all-joined" || fail "no page quotes the notice '$notice'"
+done <"$work/notices"
+echo "Kalvoria.chm: $(wc -l <"$work/expected-toc") pages in the table of contents, $(wc -l <"$work/labels") report labels, $(wc -l <"$work/notices") notices"
