@@ -3,6 +3,7 @@
 #include "app/UAboutBox.h"
 #include "app/UCrystalView.h"
 #include "app/UKalvoria.h"
+#include "commands/ULatticeInUse.h"
 #include "dialogs/UFrmLatticeShape.h"
 #include "dialogs/UFrmSetItem.h"
 #include "dialogs/UFrmSetupCrystal.h"
@@ -200,6 +201,22 @@ void TFrmMain::createStatusBar()
     notice->setFixedWidth(50);
     bar->addWidget(ready);
     bar->addWidget(notice);
+    // Permanent, so that a menu item's tip does not hide it; it takes the room left and never
+    // widens the window (the whole text is its tool tip).
+    StsLattice = new QLabel;
+    StsLattice->setObjectName(QStringLiteral("StsLattice"));
+    StsLattice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bar->addPermanentWidget(StsLattice, 1);
+    showLatticeStatus();
+}
+
+void TFrmMain::showLatticeStatus()
+{
+    const TLatticeInUse status = LatticeInUse(Nodes, LatticeBuiltFrom, CrystalCell, LatticeShape);
+    const QString text = QString::fromStdString(status.Text);
+    StsLattice->setText(text);
+    StsLattice->setToolTip(text);
+    StsLattice->setStyleSheet(status.Stale ? QStringLiteral("color: #b00000; font-weight: bold;") : QString());
 }
 
 QFileDialog* TFrmMain::createFileDialog(const char* name, int acceptMode)
@@ -253,7 +270,9 @@ void TFrmMain::createCrystalView()
 
 void TFrmMain::withContext(const std::function<void(TCommandContext&)>& command)
 {
-    TQtForm setupCrystal(FrmSetupCrystal), setItem(FrmSetItem), set2CellIndex(FrmSet2CellIndex);
+    // A field that does not convert is shown in the error box, and the form comes back.
+    const auto showError = [](const std::string& message) { ShowException(message); };
+    TQtForm setupCrystal(FrmSetupCrystal, showError), setItem(FrmSetItem), set2CellIndex(FrmSet2CellIndex);
     TQtProgress progress(this);
     TCommandContext context{Setup,          CrystalCell,        Nodes,        Epsr,    *Lines,
                             *InputBoxService, *MessageBoxService, setupCrystal, setItem, set2CellIndex,
@@ -261,7 +280,7 @@ void TFrmMain::withContext(const std::function<void(TCommandContext&)>& command)
     std::optional<TQtForm> latticeShape;
     context.LatticeShape = &LatticeShape;
     if (FrmLatticeShape) {
-        latticeShape.emplace(FrmLatticeShape);
+        latticeShape.emplace(FrmLatticeShape, showError);
         context.FrmLatticeShape = &*latticeShape;
     }
     command(context);
@@ -269,14 +288,18 @@ void TFrmMain::withContext(const std::function<void(TCommandContext&)>& command)
 
 void TFrmMain::runCommand(void (*command)(TCommandContext&), bool showsNoDialog)
 {
+    // A lattice built anew has particles of its own: the old ones live until it is complete.
+    const TUnitCell* particles = Nodes.Cells.get();
     Guarded([&] {
         std::optional<TBusyCursor> busy;
         if (showsNoDialog)
             busy.emplace();
         withContext(command);
     });
-    // Also after a failed command: the set-up form stores its fields one by one.
+    if (Nodes.Cells && Nodes.Cells.get() != particles)
+        LatticeBuiltFrom = CrystalCell;
     CrystalView->ShowCell(CellBoxOf(Nodes, CrystalCell));
+    showLatticeStatus();
 }
 
 bool TFrmMain::runFileCommand(QFileDialog* dialog, void (*command)(TCommandContext&, const std::string&))
@@ -294,12 +317,14 @@ bool TFrmMain::runFileCommand(QFileDialog* dialog, void (*command)(TCommandConte
 
 void TFrmMain::MnuNewClick()
 {
-    runCommand(Commands::New);
+    if (mayDiscardLog())
+        runCommand(Commands::New);
 }
 
 void TFrmMain::MnuOpenClick()
 {
-    runFileCommand(OpenDlg(), Commands::Open);
+    if (mayDiscardLog())
+        runFileCommand(OpenDlg(), Commands::Open);
 }
 
 void TFrmMain::MnuSaveClick()
@@ -320,22 +345,24 @@ bool TFrmMain::LogChanged() const
     return ResultEdit->isModified() && ResultEdit->Log().Size() > 0;
 }
 
+bool TFrmMain::mayDiscardLog()
+{
+    if (!LogChanged())
+        return true;
+    switch (AskSaveLog(this)) {
+    case mrYes:
+        return saveLog();
+    case mrNo:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void TFrmMain::closeEvent(QCloseEvent* event)
 {
-    // Exit and the close box alike: a log the user would lose is saved first, or kept on 取消.
-    bool close = true;
-    if (LogChanged()) {
-        switch (AskSaveLog(this)) {
-        case mrYes:
-            close = saveLog();
-            break;
-        case mrNo:
-            break;
-        default:
-            close = false;
-        }
-    }
-    if (close)
+    // Exit and the close box alike, as New and Open.
+    if (mayDiscardLog())
         event->accept();
     else
         event->ignore();

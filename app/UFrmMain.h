@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QDockWidget;
@@ -37,6 +38,8 @@ public:
     double Epsr = 1.0;
     // The shape the lattice command builds (beside CrystalCell); the eight corners by default.
     TLatticeShape LatticeShape;
+    // The template the lattice in Nodes was built from; none before the first lattice.
+    std::optional<TUnitCell> LatticeBuiltFrom;
 
     TLogView* ResultEdit = nullptr;
     std::unique_ptr<TEditLines> Lines; // ResultEdit.Lines
@@ -57,6 +60,8 @@ public:
     QMenu* MnuSetup = nullptr;
     QMenu* MnuHelp = nullptr;
     QAction* MnuAutoClear = nullptr;
+    // The status bar's field naming the lattice the commands work on.
+    QLabel* StsLattice = nullptr;
 
     // The log holds something changed since it was last saved or opened.
     bool LogChanged() const;
@@ -104,6 +109,10 @@ private:
     void createCrystalView();
     // The Save command; true once the log is written.
     bool saveLog();
+    // Before the log is replaced or the window closes: a log the user would lose is saved first
+    // (保存), let go (不保存) or kept (取消). True when the caller may go on.
+    bool mayDiscardLog();
+    void showLatticeStatus();
 
     QAction* addItem(QMenu* menu, const char* name, const QString& caption, const QIcon& icon,
                      void (TFrmMain::*handler)());

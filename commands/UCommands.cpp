@@ -1,5 +1,6 @@
 #include "commands/UCommands.h"
 
+#include "commands/UFormFields.h"
 #include "text/UNumText.h"
 
 const char* const SizeTooSmallText = "设置的暂存量的数组大小过小，请重新输入！";
@@ -159,15 +160,17 @@ void Count(TCommandContext& c)
     f.SetText("EditC", FloatToStr(cell.C));
     f.SetText("EditM", FloatToStr(cell.M));
     f.SetText("EditQ", FloatToStr(cell.Q));
-    if (f.ShowModal() != mrYes)
-        return;
-    // Stored field by field: a bad field leaves the ones before it stored.
-    cell.Name = f.Text("EditName");
-    cell.A = StrToFloat(f.Text("EditA"));
-    cell.B = StrToFloat(f.Text("EditB"));
-    cell.C = StrToFloat(f.Text("EditC"));
-    cell.M = StrToFloat(f.Text("EditM"));
-    cell.Q = StrToFloat(f.Text("EditQ"));
+    // Stored only when every field converts: a bad one brings the form back as it was typed.
+    while (f.ShowModal() == mrYes) {
+        TUnitCell typed = cell;
+        typed.Name = f.Text("EditName");
+        if (ReadFloatField(f, "EditA", typed.A) && ReadFloatField(f, "EditB", typed.B) &&
+            ReadFloatField(f, "EditC", typed.C) && ReadFloatField(f, "EditM", typed.M) &&
+            ReadFloatField(f, "EditQ", typed.Q)) {
+            cell = typed;
+            return;
+        }
+    }
 }
 
 void CalcSingleCrystalPosition(TCommandContext& c)

@@ -1,5 +1,6 @@
 #include "commands/UCommands.h"
 
+#include "commands/UFormFields.h"
 #include "lattice/UEnergy.h"
 #include "lattice/UMadelung.h"
 #include "lattice/UProgress.h"
@@ -91,29 +92,30 @@ void SetupLatticeShape(TCommandContext& c)
     f.SetText("EditNC", IntToStr(stored.NC));
     f.SetText("ComboKind", KindText(stored.Kind));
     f.SetText("ComboCharges", ChargesText(stored.Charges));
-    if (f.ShowModal() != mrYes)
-        return;
-    // Read whole before anything is stored: a refused shape stores nothing.
-    TLatticeShape shape;
-    shape.NA = StrToInt(f.Text("EditNA"));
-    shape.NB = StrToInt(f.Text("EditNB"));
-    shape.NC = StrToInt(f.Text("EditNC"));
-    shape.Kind = KindOf(f.Text("ComboKind"));
-    shape.Charges = ChargesOf(f.Text("ComboCharges"));
-    switch (CheckShape(shape)) {
-    case TShapeCheck::CellsNotPositive:
-        c.MessageBox.Show(CellsNotPositiveText, SystemCaption, mbStop);
-        return;
-    case TShapeCheck::TooManyParticles:
-        c.MessageBox.Show(TooManyParticlesText, SystemCaption, mbStop);
-        return;
-    case TShapeCheck::AlternatingFaceCentred:
-        c.MessageBox.Show(AlternatingFaceCentredText, SystemCaption, mbStop);
-        return;
-    case TShapeCheck::Ok:
-        break;
+    // Read whole before anything is stored: a field that does not convert or a refused shape
+    // stores nothing and brings the form back with what was typed.
+    while (f.ShowModal() == mrYes) {
+        TLatticeShape shape;
+        if (!ReadIntField(f, "EditNA", shape.NA) || !ReadIntField(f, "EditNB", shape.NB) ||
+            !ReadIntField(f, "EditNC", shape.NC))
+            continue;
+        shape.Kind = KindOf(f.Text("ComboKind"));
+        shape.Charges = ChargesOf(f.Text("ComboCharges"));
+        switch (CheckShape(shape)) {
+        case TShapeCheck::CellsNotPositive:
+            c.MessageBox.Show(CellsNotPositiveText, SystemCaption, mbStop);
+            break;
+        case TShapeCheck::TooManyParticles:
+            c.MessageBox.Show(TooManyParticlesText, SystemCaption, mbStop);
+            break;
+        case TShapeCheck::AlternatingFaceCentred:
+            c.MessageBox.Show(AlternatingFaceCentredText, SystemCaption, mbStop);
+            break;
+        case TShapeCheck::Ok:
+            *c.LatticeShape = shape;
+            return;
+        }
     }
-    *c.LatticeShape = shape;
 }
 
 void CalcCellEnergy(TCommandContext& c)

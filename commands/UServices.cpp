@@ -1,5 +1,7 @@
 #include "commands/UServices.h"
 
+#include "text/UException.h"
+
 std::string TScriptedInputBox::Ask(const std::string& caption, const std::string& prompt,
                                    const std::string& defaultText)
 {
@@ -52,4 +54,16 @@ void TProgressStage::Step(long long done, long long total)
         return;
     const double part = total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 1.0;
     FWhole->Step(FFrom + static_cast<long long>(part * static_cast<double>(FTo - FFrom)), FTotal);
+}
+
+void TForm::FieldRefused(const std::string&, const EConvertError& error)
+{
+    throw error;
+}
+
+void TScriptedForm::FieldRefused(const std::string& edit, const EConvertError& error)
+{
+    Refused.push_back({edit, error.what()});
+    if (RefusalEndsRun)
+        throw error;
 }

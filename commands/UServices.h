@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+class EConvertError;
+
 // The small services that commands ask of the desktop: an input box, message
 // boxes and modal forms. The window gives real dialogs; the command-line tool
 // and the tests give scripted answers.
@@ -41,6 +43,10 @@ public:
     virtual void SetText(const std::string& edit, const std::string& text) = 0;
     virtual void SetEditVisible(const std::string& edit, bool visible) = 0;
     virtual int ShowModal() = 0;
+    // The text of `edit` did not convert. The window shows the conversion message as its error
+    // box does and opens the form next time with that text selected; a form that nobody sits at
+    // (the command-line tool) lets the error end the run.
+    virtual void FieldRefused(const std::string& edit, const EConvertError& error);
 };
 
 // One stage of a longer piece of work: its steps fill [From, To) of Whole's Total.
@@ -95,9 +101,16 @@ public:
     int ShowCount = 0;
     // What was visible while the form was shown last.
     std::map<std::string, bool> HiddenWhenShown;
+    // False: a refused field is recorded and the form answers again, as a person at the window would.
+    bool RefusalEndsRun = true;
+    struct Refusal {
+        std::string Edit, Message;
+    };
+    std::vector<Refusal> Refused;
 
     std::string Text(const std::string& edit) const override;
     void SetText(const std::string& edit, const std::string& text) override;
     void SetEditVisible(const std::string& edit, bool visible) override;
     int ShowModal() override;
+    void FieldRefused(const std::string& edit, const EConvertError& error) override;
 };

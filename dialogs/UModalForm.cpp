@@ -75,11 +75,21 @@ void TModalForm::keyPressEvent(QKeyEvent* event)
 void TModalForm::showEvent(QShowEvent* event)
 {
     // The first time, the field that the form's constructor gave the focus.
-    if (!FStartField)
+    if (!FStartField) {
         FStartField = focusWidget();
-    else
+    } else if (FOpenAt) {
+        FOpenAt->setFocus();
+        FOpenAt->selectAll();
+        FOpenAt = nullptr;
+    } else if (FStartField) {
         FStartField->setFocus();
+    }
     QDialog::showEvent(event);
+}
+
+void TModalForm::OpenAtField(QLineEdit* field)
+{
+    FOpenAt = field;
 }
 
 void TModalForm::reject()

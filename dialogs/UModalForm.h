@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qt/UFonts.h"
+#include "qt/UQtServices.h"
 
 #include <QDialog>
 
@@ -11,11 +12,14 @@ class QPushButton;
 // BtnYes gives 6 and is the default button (Enter), BtnNo gives 7 and is the
 // cancel button (Esc), the close box gives 2. Enter and Space press the button
 // that has the focus; Enter presses BtnYes while no button has it.
-class TModalForm : public QDialog {
+class TModalForm : public QDialog, public TOpensAtField {
     Q_OBJECT
 public:
     TModalForm(const QString& objectName, const QString& caption, int clientWidth, int clientHeight,
                const QFont& font, QWidget* parent = nullptr);
+
+    // The next showing starts in field with its text selected, so typing replaces it.
+    void OpenAtField(QLineEdit* field) override;
 
 protected:
     // An edit named `name` with its label standing above it.
@@ -33,4 +37,5 @@ private:
     // The field the form opens with, every time: the form is reused, and a focus left on
     // 放弃 would make the next Enter throw the new values away.
     QWidget* FStartField = nullptr;
+    QLineEdit* FOpenAt = nullptr;
 };

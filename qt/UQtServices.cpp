@@ -121,6 +121,20 @@ int TQtForm::ShowModal()
     return FDialog->exec();
 }
 
+void TQtForm::FieldRefused(const std::string& edit, const EConvertError& error)
+{
+    if (!FShowError)
+        throw error;
+    FShowError(error.what());
+    QLineEdit* field = FindEdit(FDialog, edit);
+    if (auto* form = dynamic_cast<TOpensAtField*>(FDialog)) {
+        form->OpenAtField(field);
+    } else {
+        field->setFocus();
+        field->selectAll();
+    }
+}
+
 TQtProgress::~TQtProgress()
 {
     delete FDialog;

@@ -5,11 +5,13 @@
 #include <QElapsedTimer>
 #include <QFont>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 
 class QDialog;
 class QFileDialog;
+class QLineEdit;
 class QProgressDialog;
 class QWidget;
 
@@ -33,18 +35,34 @@ private:
     QWidget* FParent;
 };
 
-// A dialog form reached through the object names of its edits.
+// A form that can be told to open next time in a given field, its text selected (a field
+// whose text did not convert), instead of in its usual first field.
+class TOpensAtField {
+public:
+    virtual void OpenAtField(QLineEdit* field) = 0;
+
+protected:
+    ~TOpensAtField() = default;
+};
+
+// A dialog form reached through the object names of its edits. showError shows a field's
+// conversion message (the window's error box); without it the error ends the command.
 class TQtForm : public TForm {
 public:
-    explicit TQtForm(QDialog* dialog) : FDialog(dialog) {}
+    explicit TQtForm(QDialog* dialog, std::function<void(const std::string&)> showError = nullptr)
+        : FDialog(dialog), FShowError(std::move(showError))
+    {
+    }
     std::string Text(const std::string& edit) const override;
     void SetText(const std::string& edit, const std::string& text) override;
     // Hides the edit together with its label; the place stays empty.
     void SetEditVisible(const std::string& edit, bool visible) override;
     int ShowModal() override;
+    void FieldRefused(const std::string& edit, const EConvertError& error) override;
 
 private:
     QDialog* FDialog;
+    std::function<void(const std::string&)> FShowError;
 };
 
 // A progress dialog for long work (all the totals of a big lattice), made only once the
@@ -106,6 +124,7 @@ bool FileExists(const std::string& path);
 // on this system is registered for the document's type, or nothing could be started.
 bool ShellOpen(const std::string& path);
 
-// Asked before the window closes with a log changed since it was last saved or opened:
+// Asked before the window closes, or New or Open replaces the log, with a log changed since it
+// was last saved or opened:
 // "保存" gives mrYes, "不保存" mrNo, "取消" (also Esc and the close box) mrCancel.
 int AskSaveLog(QWidget* parent);

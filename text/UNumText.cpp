@@ -58,6 +58,50 @@ bool IsDecimalNumber(std::string_view s)
     return i == s.size();
 }
 
+// What a Chinese input method types in full width, read as the ASCII it stands for: digits
+// U+FF10..U+FF19, ＋ － ． Ｅ ｅ and the ideographic space. Everything else stays as it was.
+std::string AsciiNumberText(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+        if (i + 2 < text.size() && b(0) == 0xEF && (b(1) == 0xBC || b(1) == 0xBD)) {
+            // U+FF00..U+FF7F: EF BC 80..BF, EF BD 80..BF
+            const unsigned code = 0xFF00u + ((b(1) - 0xBCu) << 6) + (b(2) & 0x3Fu);
+            if (code >= 0xFF10 && code <= 0xFF19) {
+                out += static_cast<char>('0' + (code - 0xFF10));
+                i += 3;
+                continue;
+            }
+            const char ascii = code == 0xFF0B ? '+' : code == 0xFF0D ? '-' : code == 0xFF0E ? '.'
+                             : code == 0xFF25 ? 'E' : code == 0xFF45 ? 'e' : '\0';
+            if (ascii) {
+                out += ascii;
+                i += 3;
+                continue;
+            }
+        } else if (i + 2 < text.size() && b(0) == 0xE3 && b(1) == 0x80 && b(2) == 0x80) {
+            out += ' ';
+            i += 3;
+            continue;
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
+// The text itself when it is plain ASCII (nearly always), else its ASCII reading.
+const std::string& NumberText(const std::string& text, std::string& converted)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            converted = AsciiNumberText(text);
+            return converted;
+        }
+    return text;
+}
+
 locale_t CLocale()
 {
     static locale_t loc = newlocale(LC_ALL_MASK, "C", nullptr);
@@ -107,7 +151,8 @@ std::string IntToStr(std::int64_t value)
 
 bool TryStrToFloat(const std::string& text, double& value)
 {
-    const std::string_view s = TrimBlanks(text);
+    std::string converted;
+    const std::string_view s = TrimBlanks(NumberText(text, converted));
     if (!IsDecimalNumber(s))
         return false;
     // Already checked to be plain decimal, so strtod cannot read hex, inf or nan here.
@@ -127,7 +172,8 @@ bool TryStrToFloat(const std::string& text, double& value)
 
 bool TryStrToInt(const std::string& text, std::int32_t& value)
 {
-    std::string_view s = TrimBlanks(text);
+    std::string converted;
+    std::string_view s = TrimBlanks(NumberText(text, converted));
     bool negative = false;
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
         negative = s.front() == '-';

@@ -12,6 +12,9 @@ std::string FloatToStr(double value);
 // Decimal, with a minus sign when negative.
 std::string IntToStr(std::int64_t value);
 
+// Full-width digits, ＋ － ． Ｅ ｅ and the ideographic space (a Chinese input method's) read as
+// their ASCII forms; the error message quotes the text as it was typed.
+
 // Throw EConvertError "'%s' is not a valid floating point value".
 double StrToFloat(const std::string& text);
 

@@ -36,14 +36,16 @@ namespace fs = std::filesystem;
 const std::string Megabyte(1 << 20, '9');
 
 // Texts that no number field and no index or size field takes.
-const TArgs NotNumbers = {"", "   ", "1,5", "abc", "1e999", "nan", "inf", "１２３", Megabyte};
+const TArgs NotNumbers = {"", "   ", "1,5", "abc", "1e999", "nan", "inf", "１，５", "１２ａ", Megabyte};
 
 // Extremes that every number field takes, and how the program prints them.
 struct TExtreme {
     const char* Text;
     const char* Printed;
 };
-const TExtreme Extremes[] = {{"1e308", "1E308"}, {"5e-324", "4.94065645841247E-324"}, {"-0", "0"}, {"-1e-400", "0"}};
+// Full width as a Chinese input method types it reads as its ASCII form.
+const TExtreme Extremes[] = {{"1e308", "1E308"}, {"5e-324", "4.94065645841247E-324"}, {"-0", "0"}, {"-1e-400", "0"},
+                             {"－２．５Ｅ－１０", "-2.5E-10"}};
 
 std::string FloatError(const std::string& text)
 {

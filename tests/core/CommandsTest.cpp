@@ -70,6 +70,11 @@ public:
         FEvents.push_back("Show " + FName);
         return FForm.ShowModal();
     }
+    void FieldRefused(const std::string& edit, const EConvertError& error) override
+    {
+        FEvents.push_back("Refused " + edit);
+        FForm.FieldRefused(edit, error);
+    }
 
 private:
     Events& FEvents;
@@ -218,23 +223,61 @@ TEST(SetupCommand, StoresEveryFieldAndShowsItNextTime)
     EXPECT_EQ(w.FrmSetupCrystal.Text("EditQ"), "-1.6E-19");
 }
 
-TEST(SetupCommand, BadFieldKeepsTheFieldsBeforeIt)
+// A field that does not convert stores nothing, not even the fields before it. In the window the
+// form comes back with everything typed (until it is cancelled or all is right); the command-line
+// tool ends the run with the conversion error.
+TEST(SetupCommand, BadFieldStoresNothing)
 {
-    Window w;
-    w.Accept(w.FrmSetupCrystal, {{"EditName", "钠"}, {"EditA", "2E-8"}, {"EditB", "3E-8"}, {"EditC", "abc"},
-                              {"EditM", "5"}, {"EditQ", "6"}});
-    try {
-        Commands::Count(w.Traced);
-        FAIL() << "accepted a word as an edge";
-    } catch (const EConvertError& e) {
-        EXPECT_EQ(std::string(e.what()), "'abc' is not a valid floating point value");
+    const std::vector<std::pair<std::string, std::string>> good = {
+        {"EditName", "钠"}, {"EditA", "2E-8"}, {"EditB", "3E-8"}, {"EditC", "4E-8"}, {"EditM", "5"}, {"EditQ", "6"}};
+    for (const char* bad : {"EditA", "EditB", "EditC", "EditM", "EditQ"}) {
+        SCOPED_TRACE(bad);
+        auto typed = good;
+        for (auto& [edit, text] : typed)
+            if (edit == bad)
+                text = "3,0E-10";
+        const std::string message = "'3,0E-10' is not a valid floating point value";
+        const auto unchanged = [](const TUnitCell& cell) {
+            const TUnitCell start;
+            return cell.Name == start.Name && cell.A == start.A && cell.B == start.B && cell.C == start.C &&
+                   cell.M == start.M && cell.Q == start.Q;
+        };
+
+        Window tool;
+        tool.Accept(tool.FrmSetupCrystal, typed);
+        try {
+            Commands::Count(tool.Traced);
+            ADD_FAILURE() << "accepted a comma";
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+        EXPECT_TRUE(unchanged(tool.CrystalCell));
+
+        Window window;
+        window.FrmSetupCrystal.RefusalEndsRun = false;
+        window.Accept(window.FrmSetupCrystal, typed);
+        Commands::Count(window.Traced); // then closed by its close box
+        EXPECT_TRUE(unchanged(window.CrystalCell));
+        EXPECT_EQ(window.Trace, Events({"Show SetupCrystal", std::string("Refused ") + bad, "Show SetupCrystal"}));
+        ASSERT_EQ(window.FrmSetupCrystal.Refused.size(), 1u);
+        EXPECT_EQ(window.FrmSetupCrystal.Refused[0].Edit, bad);
+        EXPECT_EQ(window.FrmSetupCrystal.Refused[0].Message, message);
+        for (const auto& [edit, text] : typed)
+            EXPECT_EQ(window.FrmSetupCrystal.Text(edit), text) << edit; // shown again as typed
+
+        // Mended on the second showing, everything is stored at once.
+        Window mended;
+        mended.FrmSetupCrystal.RefusalEndsRun = false;
+        mended.Accept(mended.FrmSetupCrystal, typed);
+        mended.Accept(mended.FrmSetupCrystal, {{bad, "7E-8"}});
+        Commands::Count(mended.Traced);
+        EXPECT_EQ(mended.CrystalCell.Name, "钠");
+        const TUnitCell& c = mended.CrystalCell;
+        const double stored[] = {c.A, c.B, c.C, c.M, c.Q};
+        const double expected[] = {2e-8, 3e-8, 4e-8, 5, 6};
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(stored[i], good[static_cast<std::size_t>(i) + 1].first == bad ? 7e-8 : expected[i]) << i;
     }
-    EXPECT_EQ(w.CrystalCell.Name, "钠");
-    EXPECT_EQ(w.CrystalCell.A, 2e-8);
-    EXPECT_EQ(w.CrystalCell.B, 3e-8);
-    EXPECT_EQ(w.CrystalCell.C, 1e-8);
-    EXPECT_EQ(w.CrystalCell.M, 1e-8);
-    EXPECT_EQ(w.CrystalCell.Q, 1e-8);
 }
 
 TEST(LatticeCommand, ListsTheCornersOfTheCurrentTemplate)

@@ -1,3 +1,4 @@
+#include "commands/ULatticeInUse.h"
 #include "commands/UScriptedSession.h"
 #include "text/UException.h"
 #include "text/UNumText.h"
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +82,38 @@ TEST_P(ShapeRefusals, StoreNothing)
         EXPECT_TRUE(S.MessageBox.Shown.empty());
     }
     EXPECT_TRUE(S.LatticeShape == TLatticeShape());
+    if (c.Message) {
+        // The form came back with what was typed (then closed by its close box).
+        EXPECT_EQ(S.FrmLatticeShape.ShowCount, 2);
+        EXPECT_EQ(S.FrmLatticeShape.Texts["EditNA"], c.NA);
+        EXPECT_EQ(S.FrmLatticeShape.Texts["EditNC"], c.NC);
+        EXPECT_EQ(S.FrmLatticeShape.Texts["ComboKind"], c.Kind);
+        EXPECT_EQ(S.FrmLatticeShape.Texts["ComboCharges"], c.Charges);
+    }
+}
+
+// In the window a count that does not convert is handed back to the form, which comes back with
+// what was typed; a mended count is then stored with the rest.
+TEST_F(LatticeCommands, CountThatDoesNotConvertBringsTheFormBack)
+{
+    S.FrmLatticeShape.RefusalEndsRun = false;
+    TypeShape("2", "x", "3", "体心晶格", "同号电荷");
+    Commands::SetupLatticeShape(S.Context);
+    EXPECT_TRUE(S.LatticeShape == TLatticeShape());
+    EXPECT_EQ(S.FrmLatticeShape.ShowCount, 2);
+    ASSERT_EQ(S.FrmLatticeShape.Refused.size(), 1u);
+    EXPECT_EQ(S.FrmLatticeShape.Refused[0].Edit, "EditNB");
+    EXPECT_EQ(S.FrmLatticeShape.Refused[0].Message, "'x' is not a valid integer value");
+    EXPECT_EQ(S.FrmLatticeShape.Texts["EditNB"], "x");
+    EXPECT_EQ(S.FrmLatticeShape.Texts["ComboKind"], "体心晶格");
+
+    TypeShape("2", "x", "3", "体心晶格", "同号电荷");
+    S.FrmLatticeShape.Answers.push_back({mrYes, {{"EditNB", "4"}}});
+    Commands::SetupLatticeShape(S.Context);
+    EXPECT_EQ(S.LatticeShape.NA, 2);
+    EXPECT_EQ(S.LatticeShape.NB, 4);
+    EXPECT_EQ(S.LatticeShape.NC, 3);
+    EXPECT_EQ(S.LatticeShape.Kind, TLatticeKind::BodyCentred);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -294,6 +329,63 @@ TEST_F(LatticeCommands, MadelungRefusals)
     Build("1", "1", "1", "简单晶格", "正负交替电荷");
     Commands::CalcMadelung(S.Context);
     EXPECT_EQ(S.MessageBox.Shown.size(), 2u);
+}
+
+// The line that names the lattice the commands work on, and says when the set-up or the shape has
+// changed since it was built.
+TEST_F(LatticeCommands, StatusNamesTheLatticeAndSaysWhenItIsStale)
+{
+    std::optional<TUnitCell> builtFrom;
+    const auto status = [&] { return LatticeInUse(S.Nodes, builtFrom, S.CrystalCell, S.LatticeShape); };
+    EXPECT_EQ(status().Text, "当前晶格：无，尚未生成晶格");
+    EXPECT_FALSE(status().Stale);
+
+    Build("2", "2", "2", "简单晶格", "正负交替电荷");
+    builtFrom = S.CrystalCell;
+    S.Nodes.InitFqTemp(27);
+    S.Nodes.InitFgTemp(8);
+    const std::string built = "当前晶格：2×2×2个晶胞，简单晶格，正负交替电荷，27个粒子；暂存数组：电磁力27个，引力8个";
+    EXPECT_EQ(status().Text, built);
+    EXPECT_FALSE(status().Stale);
+
+    const std::string note = "在生成晶格之后已修改，计算仍用旧晶格，请重新生成晶格！";
+    struct Change {
+        const char* Name;
+        std::function<void(TUnitCell&, TLatticeShape&)> Apply;
+        const char* What; // nullptr: still the lattice built
+    };
+    const Change changes[] = {
+        {"edge b", [](TUnitCell& c, TLatticeShape&) { c.B = 3e-10; }, "晶胞设置"},
+        {"name", [](TUnitCell& c, TLatticeShape&) { c.Name = "钠"; }, "晶胞设置"},
+        {"charge", [](TUnitCell& c, TLatticeShape&) { c.Q = -c.Q; }, "晶胞设置"},
+        {"mass", [](TUnitCell& c, TLatticeShape&) { c.M = 2e-8; }, "晶胞设置"},
+        {"cells", [](TUnitCell&, TLatticeShape& s) { s.NC = 3; }, "晶格类型与规模"},
+        {"kind", [](TUnitCell&, TLatticeShape& s) { s.Kind = TLatticeKind::BodyCentred; }, "晶格类型与规模"},
+        {"charges", [](TUnitCell&, TLatticeShape& s) { s.Charges = TChargePattern::Same; }, "晶格类型与规模"},
+        {"both",
+         [](TUnitCell& c, TLatticeShape& s) {
+             c.A = 1;
+             s.NA = 1;
+         },
+         "晶胞设置和晶格类型与规模"},
+        // The same values typed again are the same lattice.
+        {"same again", [](TUnitCell& c, TLatticeShape&) { c.A = 1e-8; }, nullptr},
+    };
+    const TUnitCell cell = S.CrystalCell;
+    const TLatticeShape shape = S.LatticeShape;
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.Name);
+        S.CrystalCell = cell;
+        S.LatticeShape = shape;
+        change.Apply(S.CrystalCell, S.LatticeShape);
+        EXPECT_EQ(status().Text, change.What ? built + "。注意：" + change.What + note : built);
+        EXPECT_EQ(status().Stale, change.What != nullptr);
+    }
+    // Built again from the changed set-up, it is current again.
+    S.CrystalCell.B = 3e-10;
+    Commands::CalcSingleCrystalPosition(S.Context);
+    builtFrom = S.CrystalCell;
+    EXPECT_FALSE(status().Stale);
 }
 
 } // namespace

@@ -250,4 +250,58 @@ INSTANTIATE_TEST_SUITE_P(Table, IntParse,
                                            IntCase{"abc", std::nullopt}, IntCase{"12abc", std::nullopt},
                                            IntCase{"-", std::nullopt}));
 
+// What a Chinese input method types in full width reads as the ASCII it stands for; the message
+// of a text that is still no number quotes it as typed.
+struct WideCase {
+    const char* Text;
+    std::optional<double> Float;      // nullopt: refused
+    std::optional<std::int32_t> Int;  // nullopt: refused
+};
+
+void PrintTo(const WideCase& c, std::ostream* os) { *os << "'" << c.Text << "'"; }
+
+class FullWidthParse : public ::testing::TestWithParam<WideCase> {};
+
+TEST_P(FullWidthParse, ReadsAsItsAsciiForm)
+{
+    const WideCase& c = GetParam();
+    if (c.Float) {
+        EXPECT_EQ(StrToFloat(c.Text), *c.Float);
+    } else {
+        try {
+            StrToFloat(c.Text);
+            FAIL() << "accepted as float '" << c.Text << "'";
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(std::string(e.what()), "'" + std::string(c.Text) + "' is not a valid floating point value");
+        }
+    }
+    if (c.Int) {
+        EXPECT_EQ(StrToInt(c.Text), *c.Int);
+    } else {
+        try {
+            StrToInt(c.Text);
+            FAIL() << "accepted as integer '" << c.Text << "'";
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(std::string(e.what()), "'" + std::string(c.Text) + "' is not a valid integer value");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FullWidthParse,
+    ::testing::Values(WideCase{"０１２３４５６７８９", 123456789.0, 123456789},
+                      WideCase{"１２３", 123.0, 123}, WideCase{"－７", -7.0, -7}, WideCase{"＋８", 8.0, 8},
+                      WideCase{"３．５", 3.5, std::nullopt}, WideCase{"３Ｅ－１０", 3e-10, std::nullopt},
+                      WideCase{"２ｅ＋５", 2e5, std::nullopt}, WideCase{"\u3000４２\u3000", 42.0, 42},
+                      // Full width and ASCII mixed, as an input method switched half-way gives.
+                      WideCase{"1．5E－8", 1.5e-8, std::nullopt}, WideCase{"－2147483648", -2147483648.0, -2147483647 - 1},
+                      WideCase{"２１４７４８３６４８", 2147483648.0, std::nullopt},
+                      // Still no number: full-width comma, letters, other wide signs, a lone sign.
+                      WideCase{"３，０Ｅ－１０", std::nullopt, std::nullopt}, WideCase{"ａｂｃ", std::nullopt, std::nullopt},
+                      WideCase{"１Ｅ", std::nullopt, std::nullopt}, WideCase{"－", std::nullopt, std::nullopt},
+                      WideCase{"\u3000", std::nullopt, std::nullopt}, WideCase{"１\u2212２", std::nullopt, std::nullopt},
+                      WideCase{"１２３％", std::nullopt, std::nullopt}, WideCase{"Ｘ１", std::nullopt, std::nullopt},
+                      // A cut sequence is no digit.
+                      WideCase{"1\xEF\xBC", std::nullopt, std::nullopt}));
+
 } // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Closing the window with a log that was never saved asks first: 取消 (or Esc) keeps the window,
-# 保存 saves and then closes, 不保存 closes. A saved log and an empty one close without a word.
+# Closing the window, New and Open with a log that was never saved ask first: 取消 (or Esc) keeps
+# the window or the log, 保存 saves and then goes on, 不保存 goes on. A saved log and an empty one
+# close without a word.
 source "$(dirname "$0")/lib.sh"
 start_desktop
 question="系统提示"
@@ -46,10 +47,33 @@ save_as "$work/files/saved.txt"
 key alt+F4
 wait_for '! program_running' 10 || fail "a saved log did not close at once"
 
-step "an empty log after New: no question"
+step "a report, then New: the question; Esc keeps the log, 不保存 empties it"
 start_program
+key alt+r; wait_popup "Run"; key c; wait_no_popup "the lattice"
+key alt+f; wait_popup "Files"; key n
+wait_dialog "$question"
+key Escape
+wait_no_dialog
+key ctrl+o
+wait_dialog "$question"
+# 取消: no file dialog follows.
+key Tab Tab Return
+wait_no_dialog
+key ctrl+n
+wait_dialog "$question"
+key Tab Return
+wait_no_dialog
+typ "after New"
+save_as "$work/files/new.txt"
+expect_in "$work/files/new.txt" "after New" "不保存 on New"
+expect_not_in "$work/files/new.txt" "粒子序号" "不保存 on New: the report stayed"
+
+step "an empty log after New: no question"
 typ "typed"
-key alt+f; wait_popup "Files"; key n; wait_no_popup "New"
+key alt+f; wait_popup "Files"; key n
+wait_dialog "$question"
+key Tab Return
+wait_no_dialog
 key alt+F4
 wait_for '! program_running' 10 || fail "an empty log did not close at once"
 echo "PASS"

@@ -48,6 +48,29 @@ setup_case "Tab to 接受, Space"
 save_as "$work/files/lattice$n.txt"
 expect_in "$work/files/lattice$n.txt" "X位置(m):2E-8" "set-up form, Tab to 接受 and Space"
 
+# The error box is captioned like the main window: the program's other window with that name.
+wait_error_box() {
+  wait_for 'box=$(for w in $(xdotool search --onlyvisible --classname "^kalvoria\$" 2>/dev/null); do [ "$w" != "$main" ] && [ "$(xdotool getwindowname "$w")" = "$main_title" ] && echo "$w"; done | head -n 1); [ -n "$box" ] && [ "$(xdotool getactivewindow 2>/dev/null)" = "$box" ]' 15 ||
+    fail "no error box with the keyboard"
+}
+
+step "set-up form: a bad b and Enter: the error box, then the form back with b selected; typing replaces it"
+key alt+s; wait_popup "Setup"; key c
+wait_dialog "设置晶胞结构与数量"
+key ctrl+a; typ "3E-10"; key Tab; typ "3,0E-10"; key Tab; typ "3E-10"
+key Return
+wait_error_box
+key Return
+wait_dialog "设置晶胞结构与数量"
+typ "3E-10"; key Return
+wait_no_dialog
+key alt+r; wait_popup "Run"; key c; wait_no_popup "lattice"
+marker_saved "set-up form, a bad b mended"
+for axis in X Y Z; do
+  expect_in "$work/files/case$n.txt" "$axis位置(m):3E-10" "set-up form, a bad b mended: $axis"
+done
+expect_not_in "$work/files/case$n.txt" "3,0E-10" "set-up form, a bad b mended"
+
 step "two-cell form: 放弃 computes nothing, 确认数据 computes"
 key alt+r; wait_popup "Run"; key f
 wait_dialog "计算指定的两个元胞的序号"

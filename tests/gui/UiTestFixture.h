@@ -83,6 +83,19 @@ public:
         });
     }
 
+    // The question before a changed log is replaced or the window closes: presses the button
+    // with this caption (保存, 不保存 or 取消).
+    void answerSaveLog(const QString& button)
+    {
+        expect<QMessageBox>(
+            [button](QMessageBox* m) {
+                for (QAbstractButton* b : m->buttons())
+                    if (b->text() == button)
+                        b->click();
+            },
+            QStringLiteral("SaveLogBox"));
+    }
+
     bool allAnswered() const { return FPending.empty(); }
     QStringList unanswered() const
     {

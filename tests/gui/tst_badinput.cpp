@@ -17,7 +17,7 @@ namespace {
 const QString Megabyte(1 << 20, QLatin1Char('9'));
 
 // Texts that no number field and no index field takes.
-const QStringList NotNumbers = {"", "   ", "1,5", "abc", "1e999", "nan", "inf", "１２３", Megabyte};
+const QStringList NotNumbers = {"", "   ", "1,5", "abc", "1e999", "nan", "inf", "１，５", "１２ａ", Megabyte};
 
 // What the error box shows for text typed into an edit, which keeps at most maxLength characters.
 QString ErrorFor(const QString& typed, const char* kind)
@@ -47,6 +47,15 @@ class TestBadInput : public UiTest {
         driver->expectForm(form, [editName, text](QDialog* d) {
             setEdit(d, editName.constData(), text);
             click(d, "BtnYes");
+        });
+    }
+
+    // Records the text of one edit of the form shown again, and closes it with Esc.
+    void escapeForm(const QString& form, const QByteArray& editName, QString* text)
+    {
+        driver->expectForm(form, [editName, text](QDialog* d) {
+            *text = edit(d, editName.constData())->text();
+            QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Escape);
         });
     }
 
@@ -85,8 +94,11 @@ private slots:
             {"MnuCalcG", "FrmSetItem", "EditM"},       {"MnuCalcG", "FrmSetItem", "EditQ"},
             {"MnuCalcG", "FrmSetItem", "EditEpsr"},    {"MnuCalcFq", "FrmSet2CellIndex", "EditEpsr"},
         };
-        const QList<QPair<QString, QString>> extremes = {
-            {"1e308", "1E308"}, {"5e-324", "4.94065645841247E-324"}, {"-0", "0"}, {"-1e-400", "0"}};
+        const QList<QPair<QString, QString>> extremes = {{"1e308", "1E308"},
+                                                         {"5e-324", "4.94065645841247E-324"},
+                                                         {"-0", "0"},
+                                                         {"-1e-400", "0"},
+                                                         {"－２．５Ｅ－１０", "-2.5E-10"}};
         for (const Field& f : fields) {
             for (const QString& text : NotNumbers)
                 QTest::addRow("%s %s '%s'", f.Form, f.Edit, qPrintable(text.left(12)))
@@ -109,12 +121,24 @@ private slots:
         trigger("MnuCalcSingleCrystalPosition");
         FrmMain->Setup.AutoClear = false;
         typeAndAccept(form, edit, text);
-        if (printed.isNull())
+        QString again = QStringLiteral("not shown");
+        if (printed.isNull()) {
             driver->acknowledgeMessage(&FBox);
+            // The set-up form comes back holding what was typed; Esc then stores nothing.
+            if (action == "MnuCount")
+                escapeForm(form, edit, &again);
+        }
+        const TUnitCell before = FrmMain->CrystalCell;
         trigger(action.constData());
         if (printed.isNull()) {
             QTRY_VERIFY(driver->allAnswered());
             checkBox(ErrorFor(text, "floating point"));
+            if (action == "MnuCount") {
+                QCOMPARE(again, text.left(QLineEdit().maxLength()));
+                const TUnitCell& after = FrmMain->CrystalCell;
+                QVERIFY(after.Name == before.Name && after.A == before.A && after.B == before.B &&
+                        after.C == before.C && after.M == before.M && after.Q == before.Q);
+            }
             return;
         }
         if (action == "MnuCount") {
@@ -215,8 +239,12 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, message);
         typeAndAccept(QStringLiteral("FrmLatticeShape"), edit, text);
-        if (!message.isNull())
+        QString again = QStringLiteral("not shown");
+        if (!message.isNull()) {
             driver->acknowledgeMessage(&FBox);
+            // The form comes back with what was typed; Esc then stores nothing.
+            escapeForm(QStringLiteral("FrmLatticeShape"), edit, &again);
+        }
         trigger("MnuLatticeShape");
         TLatticeShape expected;
         if (message.isNull()) {
@@ -225,9 +253,50 @@ private slots:
         } else {
             QTRY_VERIFY(driver->allAnswered());
             checkBox(message);
+            QCOMPARE(again, text.left(QLineEdit().maxLength()));
         }
         QVERIFY(FrmMain->LatticeShape == expected);
         QCOMPARE(FrmMain->Nodes.CellCount, 0);
+    }
+
+    // What a Chinese input method commits in full width reads as its ASCII form, in the forms, the
+    // pair dialog and the input boxes: the same values, the same report.
+    void fullWidthIsReadAsItsAsciiForm()
+    {
+        typeAndAccept(QStringLiteral("FrmSetupCrystal"), "EditA", QStringLiteral("５．６４Ｅ－１０"));
+        trigger("MnuCount");
+        QCOMPARE(FrmMain->CrystalCell.A, 5.64e-10);
+        trigger("MnuCalcSingleCrystalPosition");
+
+        const auto pair = [this](const QString& i1, const QString& i2, const QString& epsr) {
+            driver->expectForm(QStringLiteral("FrmSet2CellIndex"), [=](QDialog* d) {
+                setEdit(d, "EditIndex1", i1);
+                setEdit(d, "EditIndex2", i2);
+                setEdit(d, "EditEpsr", epsr);
+                click(d, "BtnYes");
+            });
+            trigger("MnuCalcFq");
+            return logText();
+        };
+        const QString ascii = pair("0", "7", "2.5");
+        QVERIFY(ascii.contains(QStringLiteral("计算的单元序号2：7")));
+        QCOMPARE(pair(QStringLiteral("０"), QStringLiteral("\u3000７"), QStringLiteral("＋２．５")), ascii);
+        QCOMPARE(FrmMain->Epsr, 2.5);
+
+        for (const char* action : {"MnuInitFqCount", "MnuInitTempGravCount"}) {
+            driver->expect<QInputDialog>([](QInputDialog* d) {
+                auto* line = d->findChild<QLineEdit*>();
+                line->selectAll();
+                QInputMethodEvent typed;
+                typed.setCommitString(QStringLiteral("８\u3000"));
+                QApplication::sendEvent(line, &typed);
+                d->accept();
+            });
+            trigger(action);
+        }
+        QCOMPARE(FrmMain->Nodes.FqTempCount, 8);
+        QCOMPARE(FrmMain->Nodes.FgTempCount, 8);
+        QVERIFY(FBox.text.isEmpty());
     }
 
     void probeAtZeroAndTinyDistance_data()

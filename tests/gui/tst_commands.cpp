@@ -200,6 +200,7 @@ class TestCommands : public UiTest {
         QHash<QString, QString> texts;
         QStringList hidden;
         QString focus;
+        QString selected; // the text selected in the field with the focus
         QString caption, prompt;
         QSize size;
         QRect yesButton;
@@ -223,6 +224,8 @@ class TestCommands : public UiTest {
             // The form's own focus child: the application's focus waits for the window to be activated.
             if (QWidget* f = d->focusWidget())
                 s.focus = f->objectName();
+            if (auto* e = qobject_cast<QLineEdit*>(d->focusWidget()))
+                s.selected = e->selectedText();
             s.caption = d->windowTitle();
             s.size = d->size();
             s.yesButton = d->findChild<QPushButton*>(QStringLiteral("BtnYes"))->geometry();
@@ -662,8 +665,17 @@ private slots:
         startLogWith(Earlier);
         script(*this);
         expectBox();
+        // The set-up and lattice-shape forms come back after the box; closed, they store nothing.
+        const bool comesBack = action == "MnuCount" || action == "MnuLatticeShape";
+        if (comesBack)
+            answerForm(action == "MnuCount" ? "FrmSetupCrystal" : "FrmLatticeShape", Close::CloseBox);
         trigger(action.constData());
         checkErrorBox(message);
+        if (comesBack) {
+            QCOMPARE(FSeen.size(), 2);
+            QCOMPARE(FrmMain->LatticeShape, TLatticeShape());
+            QCOMPARE(FrmMain->CrystalCell.M, 1e-8);
+        }
         QCOMPARE(logText(), logAfter);
         QCOMPARE(FrmMain->Epsr, 1.0);
         QCOMPARE(FrmMain->Nodes.FqTempCount, 5);
@@ -737,37 +749,69 @@ private slots:
         QCOMPARE(FSeen[1].texts.value(QStringLiteral("EditB")), shown);
     }
 
-    void setupStoresFieldByField_data()
+    void setupStoresNothingFromABadForm_data()
     {
         QTest::addColumn<int>("bad");
         QTest::addColumn<QString>("badText");
-        QTest::newRow("bad a") << 0 << "abc";
-        QTest::newRow("bad b") << 1 << "1E-8x";
-        QTest::newRow("bad c: name, a and b stored") << 2 << "abc";
-        QTest::newRow("empty c") << 2 << "";
-        QTest::newRow("bad m") << 3 << "质量";
-        QTest::newRow("bad q") << 4 << "1 E-8";
+        QTest::addColumn<bool>("mended"); // typed again right on the second showing, or Esc there
+        QTest::newRow("bad a, Esc") << 0 << "abc" << false;
+        QTest::newRow("bad b, mended") << 1 << "3,0E-10" << true;
+        QTest::newRow("bad b, Esc") << 1 << "1E-8x" << false;
+        QTest::newRow("bad c, mended") << 2 << "abc" << true;
+        QTest::newRow("empty c, Esc") << 2 << "" << false;
+        QTest::newRow("bad m, mended") << 3 << "质量" << true;
+        QTest::newRow("bad q, Esc") << 4 << "1 E-8" << false;
     }
 
-    void setupStoresFieldByField()
+    // A field that does not convert stores nothing, not even the fields before it: the error box
+    // as ever, then the form back with everything typed and the bad text selected.
+    void setupStoresNothingFromABadForm()
     {
         QFETCH(int, bad);
         QFETCH(QString, badText);
+        QFETCH(bool, mended);
         const char* const edits[] = {"EditA", "EditB", "EditC", "EditM", "EditQ"};
         const double typed[] = {2e-8, 3e-8, 4e-8, 5e-8, 6e-8};
         Typed answers{{"EditName", "新晶体"}};
-        for (int i = 0; i < 5; ++i)
+        QHash<QString, QString> texts{{"EditName", "新晶体"}};
+        for (int i = 0; i < 5; ++i) {
             answers.append({edits[i], i == bad ? badText : QString::number(typed[i])});
+            texts[edits[i]] = answers.last().second;
+        }
         answerForm("FrmSetupCrystal", Close::Yes, answers);
         expectBox();
+        // Shown again: what it holds, then the number typed over the selection, or Esc.
+        QHash<QString, QString> again;
+        QString focus, selected;
+        driver->expectForm(QStringLiteral("FrmSetupCrystal"), [&](QDialog* d) {
+            for (QLineEdit* e : d->findChildren<QLineEdit*>())
+                again[e->objectName()] = e->text();
+            auto* field = qobject_cast<QLineEdit*>(d->focusWidget());
+            if (field) {
+                focus = field->objectName();
+                selected = field->selectedText();
+            }
+            if (mended && field)
+                QTest::keyClicks(field, QString::number(typed[bad]));
+            QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, mended ? Qt::Key_Return : Qt::Key_Escape);
+        });
         trigger("MnuCount");
         checkErrorBox(floatError(badText));
+        QCOMPARE(FSeen.size(), 1);
+        QCOMPARE(again, texts);
+        QCOMPARE(focus, QString::fromLatin1(edits[bad]));
+        QCOMPARE(selected, badText);
 
         const TUnitCell& cell = FrmMain->CrystalCell;
         const double stored[] = {cell.A, cell.B, cell.C, cell.M, cell.Q};
-        QCOMPARE(QString::fromStdString(cell.Name), QStringLiteral("新晶体"));
+        QCOMPARE(QString::fromStdString(cell.Name), mended ? QStringLiteral("新晶体") : QStringLiteral("未命名粒子"));
         for (int i = 0; i < 5; ++i)
-            QCOMPARE(stored[i], i < bad ? typed[i] : 1e-8);
+            QCOMPARE(stored[i], mended ? typed[i] : 1e-8);
+        // Opened again afterwards, the form starts in its first field as ever.
+        answerForm("FrmSetupCrystal", Close::Esc);
+        trigger("MnuCount");
+        QCOMPARE(FSeen.size(), 2);
+        QCOMPARE(FSeen[1].focus, QStringLiteral("EditA"));
     }
 
     void latticeListsTheCorners()

@@ -138,33 +138,65 @@ private slots:
         QTest::addColumn<QStringList>("typed");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("errorBox");
+        QTest::addColumn<QString>("selected"); // the text selected when the form comes back
+        QTest::addColumn<int>("mend");         // the count typed there (a whole edit's text), or 0 for Esc
         QTest::newRow("zero cells") << QStringList{"0", "1", "1"} << QStringLiteral("晶胞数目必须是正整数，请重新输入！")
-                                    << false;
+                                    << false << QString() << 0;
         QTest::newRow("negative cells") << QStringList{"3", "-2", "1"}
-                                        << QStringLiteral("晶胞数目必须是正整数，请重新输入！") << false;
+                                        << QStringLiteral("晶胞数目必须是正整数，请重新输入！") << false << QString() << 0;
         QTest::newRow("too many particles") << QStringList{"46", "46", "46"}
-                                            << QStringLiteral("晶格粒子数不能超过100000，请重新输入！") << false;
+                                            << QStringLiteral("晶格粒子数不能超过100000，请重新输入！") << false
+                                            << QString() << 0;
         QTest::newRow("not an integer") << QStringList{"2", "two", "2"}
-                                        << QStringLiteral("'two' is not a valid integer value.") << true;
+                                        << QStringLiteral("'two' is not a valid integer value.") << true << "two" << 0;
+        QTest::newRow("not an integer, typed over") << QStringList{"2", "two", "2"}
+                                                    << QStringLiteral("'two' is not a valid integer value.") << true
+                                                    << "two" << 4;
     }
 
-    // A refused shape stores nothing.
+    // A refused shape stores nothing; the form comes back with what was typed (a count that did not
+    // convert selected), and stores nothing on Esc.
     void refusals()
     {
         QFETCH(QStringList, typed);
         QFETCH(QString, message);
         QFETCH(bool, errorBox);
+        QFETCH(QString, selected);
+        QFETCH(int, mend);
         driver->expectForm(QStringLiteral("FrmLatticeShape"), [&](QDialog* d) {
             fill(d, typed[0], typed[1], typed[2], QStringLiteral("体心晶格"), QStringLiteral("同号电荷"));
             click(d, "BtnYes");
         });
         driver->acknowledgeMessage(&FBox);
+        QStringList again;
+        QString kind, selectedAgain;
+        driver->expectForm(QStringLiteral("FrmLatticeShape"), [&](QDialog* d) {
+            for (const char* e : {"EditNA", "EditNB", "EditNC"})
+                again << edit(d, e)->text();
+            kind = choice(d, "ComboKind")->currentText();
+            if (auto* field = qobject_cast<QLineEdit*>(d->focusWidget()))
+                selectedAgain = field->selectedText();
+            if (mend)
+                QTest::keyClicks(d->focusWidget(), QString::number(mend));
+            QTest::keyClick(d->focusWidget(), mend ? Qt::Key_Return : Qt::Key_Escape);
+        });
         trigger("MnuLatticeShape");
         QTRY_VERIFY(driver->allAnswered());
         QCOMPARE(FBox.text, message);
         QCOMPARE(FBox.icon, QMessageBox::Critical);
         QCOMPARE(FBox.title, errorBox ? QString::fromUtf8(ApplicationTitle) : QStringLiteral("系统提示"));
-        QVERIFY(FrmMain->LatticeShape == TLatticeShape());
+        QCOMPARE(again, typed);
+        QCOMPARE(kind, QStringLiteral("体心晶格"));
+        if (!selected.isNull())
+            QCOMPARE(selectedAgain, selected);
+        TLatticeShape expected;
+        if (mend) {
+            expected.NA = typed[0].toInt();
+            expected.NB = mend;
+            expected.NC = typed[2].toInt();
+            expected.Kind = TLatticeKind::BodyCentred;
+        }
+        QVERIFY(FrmMain->LatticeShape == expected);
     }
 
     void closeBoxAndEscStoreNothing()

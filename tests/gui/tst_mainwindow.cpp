@@ -6,6 +6,7 @@
 #include "dialogs/USet2CellIndex.h"
 #include "text/UException.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -116,6 +117,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(FrmMain));
         FrmMain->ResultEdit->setFocus();
         FrmMain->Lines->Add("记录");
+        driver->answerSaveLog(QStringLiteral("不保存"));
         QTest::keySequence(FrmMain, QKeySequence(QStringLiteral("Ctrl+N")));
         QVERIFY(logText().isEmpty());
         QStringList shown;
@@ -162,6 +164,7 @@ private slots:
     {
         FrmMain->Lines->Add("记录");
         FrmMain->Setup.AutoClear = false; // New clears whatever AutoClear says
+        driver->answerSaveLog(QStringLiteral("不保存"));
         FrmMain->ToolBar->findChild<QToolButton*>(QStringLiteral("ToolButton1"))->click();
         QVERIFY(logText().isEmpty());
     }
@@ -511,37 +514,58 @@ private slots:
         FrmMain->hide();
     }
 
-    // Closing the window (Exit or the close box) with a log that would be lost asks first.
-    void closingWithAChangedLog_data()
+    // Closing the window (Exit or the close box), New and Open with a log that would be lost ask
+    // first, by the same rules: one table of cases for the three.
+    void changedLogAsksBeforeItGoes_data()
     {
-        QTest::addColumn<QString>("log");   // how the log got its content: report, typed, opened, saved, none
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<QString>("log");    // how the log got its content: report, typed, opened, saved, none
         QTest::addColumn<QString>("answer"); // the button pressed: 保存, 不保存, 取消, or empty for no question
-        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("goesOn");    // the window closes, the log is emptied or the record opened
         QTest::addColumn<bool>("written");
-        QTest::newRow("empty log: no question") << "none" << "" << true << false;
-        QTest::newRow("opened record: no question") << "opened" << "" << true << false;
-        QTest::newRow("saved log: no question") << "saved" << "" << true << false;
-        QTest::newRow("a report, 取消 keeps the window") << "report" << "取消" << false << false;
-        QTest::newRow("a report, Esc keeps the window") << "report" << "Esc" << false << false;
-        QTest::newRow("a report, 不保存 closes") << "report" << "不保存" << true << false;
-        QTest::newRow("a report, 保存 saves and closes") << "report" << "保存" << true << true;
-        QTest::newRow("a report, 保存 then Cancel in the dialog keeps it") << "report" << "保存 cancelled" << false << false;
-        QTest::newRow("typed text, 保存 saves and closes") << "typed" << "保存" << true << true;
-        QTest::newRow("report after a save asks") << "saved+report" << "不保存" << true << false;
-        QTest::newRow("Tab to 取消 and Enter keeps the window") << "report" << "Tab 取消 Enter" << false << false;
+        const struct {
+            const char* Name;
+            const char* Log;
+            const char* Answer;
+            bool GoesOn, Written;
+        } cases[] = {
+            {"empty log: no question", "none", "", true, false},
+            {"opened record: no question", "opened", "", true, false},
+            {"saved log: no question", "saved", "", true, false},
+            {"a report, 取消 keeps the log", "report", "取消", false, false},
+            {"a report, Esc keeps the log", "report", "Esc", false, false},
+            {"a report, 不保存 goes on", "report", "不保存", true, false},
+            {"a report, 保存 saves and goes on", "report", "保存", true, true},
+            {"a report, 保存 then Cancel in the dialog keeps it", "report", "保存 cancelled", false, false},
+            {"typed text, 保存 saves and goes on", "typed", "保存", true, true},
+            {"report after a save asks", "saved+report", "不保存", true, false},
+            {"Tab to 取消 and Enter keeps the log", "report", "Tab 取消 Enter", false, false},
+        };
+        for (const char* command : {"MnuExit", "MnuNew", "MnuOpen"})
+            for (const auto& c : cases)
+                QTest::addRow("%s, %s", command, c.Name)
+                    << QByteArray(command) << QString::fromUtf8(c.Log) << QString::fromUtf8(c.Answer) << c.GoesOn
+                    << c.Written;
     }
 
-    void closingWithAChangedLog()
+    void changedLogAsksBeforeItGoes()
     {
+        QFETCH(QByteArray, command);
         QFETCH(QString, log);
         QFETCH(QString, answer);
-        QFETCH(bool, closes);
+        QFETCH(bool, goesOn);
         QFETCH(bool, written);
         QTemporaryDir dir;
         const QString saved = dir.filePath(QStringLiteral("saved.txt"));
         const QString record = dir.filePath(QStringLiteral("record.txt"));
+        const QString other = dir.filePath(QStringLiteral("other.txt"));
+        for (const auto& [file, text] : {std::pair{record, "opened\r\n"}, std::pair{other, "other record\r\n"}}) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        }
         FrmMain->show();
-        const auto saveTo = [this](const QString& file) {
+        const auto chooseFile = [this](const QString& file) {
             driver->expect<QFileDialog>([file](QFileDialog* d) {
                 d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(file);
                 static_cast<QDialog*>(d)->accept();
@@ -553,15 +577,10 @@ private slots:
             FrmMain->ResultEdit->setFocus();
             QTest::keyClicks(FrmMain->ResultEdit, "typed");
         }
-        if (log == "opened") {
-            QFile file(record);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("opened\r\n");
-            file.close();
+        if (log == "opened")
             FrmMain->Lines->LoadFromFile(record.toStdString());
-        }
         if (log.startsWith(QLatin1String("saved"))) {
-            saveTo(dir.filePath(QStringLiteral("first.txt")));
+            chooseFile(dir.filePath(QStringLiteral("first.txt")));
             trigger("MnuSave");
             QVERIFY(QFile::exists(dir.filePath(QStringLiteral("first.txt"))));
         }
@@ -589,14 +608,75 @@ private slots:
         if (answer.startsWith(QStringLiteral("保存")))
             answer.endsWith(QLatin1String("cancelled"))
                 ? driver->expect<QFileDialog>([](QFileDialog* d) { d->reject(); })
-                : saveTo(saved);
+                : chooseFile(saved);
+        if (command == "MnuOpen" && goesOn)
+            chooseFile(other);
         const QString before = logText();
-        trigger("MnuExit");
+        trigger(command.constData());
         if (!answer.isEmpty())
             QCOMPARE(question, QStringLiteral("系统提示|显示区的内容已经修改，尚未保存。是否保存？"));
-        QCOMPARE(FrmMain->isVisible(), !closes);
         QCOMPARE(QFile::exists(saved), written);
-        QCOMPARE(logText(), before);
+        if (command == "MnuExit") {
+            QCOMPARE(FrmMain->isVisible(), !goesOn);
+            QCOMPARE(logText(), before);
+        } else if (!goesOn) {
+            QCOMPARE(logText(), before);
+        } else {
+            QCOMPARE(logText(), command == "MnuNew" ? QString() : QStringLiteral("other record\r\n"));
+            // What New or Open left is no change of the user's: closing asks nothing.
+            trigger("MnuExit");
+            QVERIFY(!FrmMain->isVisible());
+        }
+        FrmMain->hide();
+    }
+
+    // The status bar names the lattice the commands work on after every command, and says when the
+    // set-up or the shape has changed since it was built.
+    void statusBarNamesTheLattice()
+    {
+        FrmMain->show();
+        auto* field = FrmMain->statusBar()->findChild<QLabel*>(QStringLiteral("StsLattice"));
+        QVERIFY(field);
+        const auto text = [field] { return field->text(); };
+        QCOMPARE(text(), QStringLiteral("当前晶格：无，尚未生成晶格"));
+        const QString stale = QStringLiteral("在生成晶格之后已修改，计算仍用旧晶格，请重新生成晶格！");
+
+        const auto shape = [this](const char* nc, int charges) {
+            driver->expectForm(QStringLiteral("FrmLatticeShape"), [=](QDialog* d) {
+                setEdit(d, "EditNA", QStringLiteral("2"));
+                setEdit(d, "EditNB", QStringLiteral("2"));
+                setEdit(d, "EditNC", QString::fromLatin1(nc));
+                d->findChild<QComboBox*>(QStringLiteral("ComboCharges"))->setCurrentIndex(charges);
+                click(d, "BtnYes");
+            });
+            trigger("MnuLatticeShape");
+        };
+        shape("2", 1);
+        QCOMPARE(text(), QStringLiteral("当前晶格：无，尚未生成晶格"));
+        trigger("MnuCalcSingleCrystalPosition");
+        const QString built = QStringLiteral("当前晶格：2×2×2个晶胞，简单晶格，正负交替电荷，27个粒子；暂存数组：电磁力%1个，引力0个");
+        QCOMPARE(text(), built.arg(0));
+        driver->answerInputBox(QStringLiteral("27"));
+        trigger("MnuInitFqCount");
+        QCOMPARE(text(), built.arg(27));
+
+        // A menu item's tip in the status bar leaves the field in place.
+        FrmMain->statusBar()->showMessage(QStringLiteral("提示"));
+        QVERIFY(field->isVisible());
+        FrmMain->statusBar()->clearMessage();
+
+        driver->expectForm(QStringLiteral("FrmSetupCrystal"), [](QDialog* d) {
+            setEdit(d, "EditB", QStringLiteral("3E-10"));
+            click(d, "BtnYes");
+        });
+        trigger("MnuCount");
+        QCOMPARE(text(), built.arg(27) + QStringLiteral("。注意：晶胞设置") + stale);
+        shape("3", 1);
+        QCOMPARE(text(), built.arg(27) + QStringLiteral("。注意：晶胞设置和晶格类型与规模") + stale);
+        trigger("MnuCalcSingleCrystalPosition");
+        QCOMPARE(text(), QStringLiteral("当前晶格：2×2×3个晶胞，简单晶格，正负交替电荷，36个粒子；暂存数组：电磁力27个，引力0个"));
+        shape("3", 0);
+        QVERIFY2(text().endsWith(QStringLiteral("。注意：晶格类型与规模") + stale), qPrintable(text()));
         FrmMain->hide();
     }
 

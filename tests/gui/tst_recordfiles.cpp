@@ -127,6 +127,7 @@ private slots:
     {
         FrmMain->Setup.AutoClear = false;
         FrmMain->Lines->Add("a");
+        driver->answerSaveLog(QStringLiteral("不保存"));
         trigger("MnuNew");
         QVERIFY(logText().isEmpty());
         trigger("MnuNew");
@@ -177,6 +178,8 @@ private slots:
     {
         FrmMain->Lines->Add("kept");
         for (const char* item : {"MnuOpen", "MnuSave"}) {
+            if (item == QByteArray("MnuOpen"))
+                driver->answerSaveLog(QStringLiteral("不保存"));
             driver->expect<QFileDialog>([](QFileDialog* d) { d->reject(); });
             trigger(item);
         }
@@ -209,6 +212,7 @@ private slots:
         QFETCH(QString, text);
         writeBytes(path("in.dat"), bytes);
         FrmMain->Lines->Add("replaced");
+        driver->answerSaveLog(QStringLiteral("不保存"));
         open(path("in.dat"));
         QCOMPARE(logText(), text);
     }
@@ -388,6 +392,7 @@ private slots:
             driver->acknowledgeMessage(&box);
             Guarded([&] { FrmMain->Lines->LoadFromFile(full.toStdString()); });
         } else {
+            driver->answerSaveLog(QStringLiteral("不保存"));
             choose(full);
             driver->acknowledgeMessage(&box);
             trigger("MnuOpen");
