@@ -102,6 +102,7 @@ void TFrmMain::createMenus()
         ->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
     addItem(MnuFiles, "MnuPrint", QStringLiteral("打印Print"), ShapeIcon(TShape::Print), &TFrmMain::MnuPrintClick)
         ->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
+    addItem(MnuFiles, "MnuExportLattice", QStringLiteral("导出晶格&Lattice…"), none, &TFrmMain::MnuExportLatticeClick);
     addItem(MnuFiles, "MnuExit", QStringLiteral("退出本软件&Exit"), ShapeIcon(TShape::Exit),
             &TFrmMain::MnuExitClick);
 
@@ -325,6 +326,45 @@ void TFrmMain::MnuOpenClick()
 {
     if (mayDiscardLog())
         runFileCommand(OpenDlg(), Commands::Open);
+}
+
+QFileDialog* TFrmMain::ExportDlg()
+{
+    if (FExportDlg)
+        return FExportDlg;
+    FExportDlg = new QFileDialog(this);
+    UseDialogFrame(FExportDlg);
+    FExportDlg->setObjectName(QStringLiteral("ExportDlg"));
+    FExportDlg->setWindowTitle(QStringLiteral("导出晶格"));
+    FExportDlg->setAcceptMode(QFileDialog::AcceptSave);
+    FExportDlg->setOption(QFileDialog::DontUseNativeDialog);
+    // One filter per format; the chosen one decides the format and the default extension.
+    FExportDlg->setNameFilters({QString::fromUtf8(LammpsFilter), QString::fromUtf8(XyzFilter)});
+    FExportDlg->setDefaultSuffix(QStringLiteral("data"));
+    connect(FExportDlg, &QFileDialog::filterSelected, FExportDlg, [this](const QString& filter) {
+        FExportDlg->setDefaultSuffix(filter == QString::fromUtf8(XyzFilter) ? QStringLiteral("xyz")
+                                                                             : QStringLiteral("data"));
+    });
+    FExportDlg->resize(std::max(FExportDlg->width(), 760), FExportDlg->height());
+    return FExportDlg;
+}
+
+void TFrmMain::MnuExportLatticeClick()
+{
+    QFileDialog* dialog = ExportDlg();
+    Guarded([&] {
+        const auto path = ExecuteFileDialog(dialog);
+        if (!path)
+            return;
+        const bool xyz = dialog->selectedNameFilter() == QString::fromUtf8(XyzFilter);
+        TBusyCursor busy;
+        withContext([&](TCommandContext& c) {
+            if (xyz)
+                Commands::ExportXyz(c, *path);
+            else
+                Commands::ExportLammps(c, *path);
+        });
+    });
 }
 
 void TFrmMain::MnuSaveClick()

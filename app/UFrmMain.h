@@ -47,6 +47,10 @@ public:
     // The file dialogs, made on first use: building them costs more than the rest of start-up.
     QFileDialog* OpenDlg();
     QFileDialog* SaveDlg();
+    QFileDialog* ExportDlg();
+    // The export dialog's filters, one per format.
+    static constexpr const char* LammpsFilter = "LAMMPS数据文件(*.data)";
+    static constexpr const char* XyzFilter = "扩展XYZ文件(*.xyz)";
     // The picture of the cell and the last forces, docked on the right.
     QDockWidget* CrystalDock = nullptr;
     TCrystalView* CrystalView = nullptr;
@@ -69,6 +73,7 @@ public:
 public slots:
     void MnuNewClick();
     void MnuOpenClick();
+    void MnuExportLatticeClick();
     void MnuSaveClick();
     void MnuPrintClick();
     void MnuExitClick();
@@ -100,6 +105,7 @@ protected:
 private:
     QFileDialog* FOpenDlg = nullptr;
     QFileDialog* FSaveDlg = nullptr;
+    QFileDialog* FExportDlg = nullptr;
 
     void createResultEdit();
     void createMenus();

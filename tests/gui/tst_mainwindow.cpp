@@ -55,6 +55,7 @@ private slots:
              {"MnuOpen", "打开&Open", true, "Ctrl+O"},
              {"MnuSave", "保存&Save", true, "Ctrl+S"},
              {"MnuPrint", "打印Print", true, "Ctrl+P"},
+             {"MnuExportLattice", "导出晶格&Lattice…", false},
              {"MnuExit", "退出本软件&Exit", true}},
             {{"MnuRun", "计算与分析&Run", false},
              {"MnuCalcG", "计算指定元胞和当前元胞之间的万有引力和电磁引力(&G)", true},

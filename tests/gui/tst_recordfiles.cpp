@@ -5,7 +5,10 @@
 #include "qt/UQtResultLines.h"
 #include "text/URecordFile.h"
 
+#include "commands/UCommands.h"
+
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QTreeView>
 #include "qt/ULogView.h"
@@ -155,6 +158,37 @@ private slots:
         FrmMain->Lines->Add("x");
         save(path("noext"));
         QCOMPARE(readBytes(path("noext.txt")), QByteArray("x\r\n"));
+    }
+
+    // 导出晶格: the filter chosen decides the format and the extension a bare name gets; without a
+    // lattice a box says so and nothing is written.
+    void exportsTheLatticeInTheChosenFormat()
+    {
+        FrmMain->Nodes.FreeCells();
+        DialogDriver::Shown shown;
+        choose(path("none.data"));
+        driver->acknowledgeMessage(&shown);
+        trigger("MnuExportLattice");
+        QCOMPARE(shown.text, QString::fromUtf8(NoLatticeText));
+        QVERIFY(!QFileInfo::exists(path("none.data")));
+
+        trigger("MnuCalcSingleCrystalPosition");
+        const QString log = logText();
+        choose(path("crystal"));
+        trigger("MnuExportLattice");
+        QVERIFY(readBytes(path("crystal.data")).startsWith("LAMMPS data file written by Kalvoria: 1x1x1 cells"));
+        driver->expect<QFileDialog>([this](QFileDialog* d) {
+            d->selectNameFilter(QString::fromUtf8(TFrmMain::XyzFilter));
+            emit d->filterSelected(QString::fromUtf8(TFrmMain::XyzFilter)); // as choosing it in the list does
+            d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path("crystal"));
+            static_cast<QDialog*>(d)->accept();
+        });
+        trigger("MnuExportLattice");
+        const QList<QByteArray> xyz = readBytes(path("crystal.xyz")).split('\n');
+        QCOMPARE(xyz.value(0), QByteArray("8"));
+        QVERIFY(xyz.value(1).startsWith("Properties=species:S:1:pos:R:3:charge:R:1:mass:R:1"));
+        QVERIFY(xyz.value(9).startsWith("X 100 100 100 ")); // the far corner, 1E-8 m = 100 Å each way
+        QCOMPARE(logText(), log); // the log is left as it was
     }
 
     void emptyLogSavesAnEmptyFile()
