@@ -11,6 +11,10 @@
 #include "qt/UIcons.h"
 #include "qt/ULogView.h"
 
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
@@ -43,6 +47,7 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent)
     createToolBar();
     createStatusBar();
     createCrystalView();
+    createBackground();
 
     InputBoxService = std::make_unique<TQtInputBox>(this);
     MessageBoxService = std::make_unique<TQtMessageBox>(this);
@@ -251,13 +256,53 @@ void TFrmMain::createCrystalView()
     CrystalView->ShowCell(CellBoxOf(Nodes, CrystalCell));
 }
 
+void TFrmMain::createBackground()
+{
+    // A field of its own beside the others, as wide as the longest text it shows.
+    StsWork = new QLabel;
+    StsWork->setObjectName(QStringLiteral("StsWork"));
+    statusBar()->addWidget(StsWork, 1);
+    Background = std::make_unique<TQtBackground>(this, ResultEdit, StsWork);
+}
+
+bool TFrmMain::closeDuringWork()
+{
+    if (!Background || !Background->Running())
+        return true;
+    QMessageBox box(QMessageBox::Question, QStringLiteral("系统提示"),
+                    QStringLiteral("正在%1，是否停止它并退出？").arg(Background->What()), QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("StopWorkBox"));
+    UseDialogFrame(&box);
+    QPushButton* stop = box.addButton(QStringLiteral("停止"), QMessageBox::AcceptRole);
+    QPushButton* keep = box.addButton(QStringLiteral("继续"), QMessageBox::RejectRole);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    box.exec();
+    if (box.clickedButton() == stop) {
+        // Closing goes on (with its question about an unsaved log) once the work has stopped.
+        FCloseAfterWork = true;
+        Background->Cancel();
+    }
+    return false;
+}
+
 void TFrmMain::withContext(const std::function<void(TCommandContext&)>& command)
 {
+    struct TCloseAfter {
+        TFrmMain* Window;
+        ~TCloseAfter()
+        {
+            if (Window->FCloseAfterWork) {
+                Window->FCloseAfterWork = false;
+                QTimer::singleShot(0, Window, &QWidget::close);
+            }
+        }
+    } closeAfter{this};
     TQtForm setupCrystal(FrmSetupCrystal), setItem(FrmSetItem), set2CellIndex(FrmSet2CellIndex);
-    TQtProgress progress(this);
     TCommandContext context{Setup,          CrystalCell,        Nodes,        Epsr,    *Lines,
                             *InputBoxService, *MessageBoxService, setupCrystal, setItem, set2CellIndex,
-                            CrystalView,      &progress};
+                            CrystalView};
+    context.Background = Background.get();
     std::optional<TQtForm> latticeShape;
     context.LatticeShape = &LatticeShape;
     if (FrmLatticeShape) {
@@ -323,6 +368,10 @@ bool TFrmMain::LogChanged() const
 void TFrmMain::closeEvent(QCloseEvent* event)
 {
     // Exit and the close box alike: a log the user would lose is saved first, or kept on 取消.
+    if (!closeDuringWork()) {
+        event->ignore();
+        return;
+    }
     bool close = true;
     if (LogChanged()) {
         switch (AskSaveLog(this)) {

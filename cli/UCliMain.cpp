@@ -1,5 +1,7 @@
 #include "cli/UCliMain.h"
 
+#include "cli/UCliProgress.h"
+
 #include "commands/UScriptedSession.h"
 
 #include "commands/UCommands.h"
@@ -32,6 +34,11 @@ struct TSession : TScriptedSession {
         // The two-cell dialog's texts the first time it opens; pair-fg leaves EditEpsr as it was.
         FrmSet2CellIndex.Texts = {{"EditIndex1", "0"}, {"EditIndex2", "1"}, {"EditEpsr", "1.0"}};
     }
+
+    TInPlaceBackground Background;
+
+    // Set by SIGINT: no further command runs.
+    bool Interrupted() const { return Background.Stop && Background.Stop->load(); }
 
     // An answer a command did not ask for must not reach the next command.
     void DropUnusedAnswers()
@@ -405,6 +412,8 @@ int RunCommands(TSession& s, const TOptions& o, const std::vector<TInvocation>& 
             const std::size_t shown = s.MessageBox.Shown.size();
             invocation.Command->Run(s, invocation.Args);
             s.DropUnusedAnswers();
+            if (s.Interrupted())
+                return CliInterrupted;
             if (s.MessageBox.Shown.size() > shown) {
                 for (std::size_t k = shown; k < s.MessageBox.Shown.size(); ++k)
                     err << s.MessageBox.Shown[k].Text << "\n";
@@ -450,7 +459,7 @@ bool WriteLog(const TSession& s, const TOptions& o, std::ostream& out, std::ostr
 
 } // namespace
 
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const TCliTerminal& terminal)
 {
     std::size_t next = 0;
     const TOptions options = ReadOptions(args, next, out, err);
@@ -462,8 +471,24 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
     TSession s;
     s.Setup.AutoClear = options.AutoClear;
+    s.Context.Background = &s.Background;
+    s.Background.Stop = terminal.Interrupted;
+    TProgressLine line(err);
+    if (terminal.ProgressLine) {
+        s.Background.Told = [&line](const std::string& what, long long done, long long total) {
+            line.Told(what, done, total);
+        };
+        s.Background.Ended = [&line] { line.End(); };
+    }
     const int status = RunCommands(s, options, *invocations, err);
     if (!WriteLog(s, options, out, err))
         return CliFailed;
+    if (status == CliInterrupted) {
+        // The stopped command wrote nothing; the log above is that of the commands before it.
+        err << ProgramName << ": interrupted";
+        if (!s.Background.Stopped.empty())
+            err << " (" << s.Background.Stopped << " stopped, nothing of it written)";
+        err << "\n";
+    }
     return status;
 }

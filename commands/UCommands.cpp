@@ -1,6 +1,8 @@
 #include "commands/UCommands.h"
 
+#include "lattice/ULatticeUndo.h"
 #include "text/UNumText.h"
+#include "text/URecordFile.h"
 
 const char* const SizeTooSmallText = "设置的暂存量的数组大小过小，请重新输入！";
 const char* const SizeTooLargeText = "设置的暂存量的数组大小过大，请重新输入！";
@@ -8,6 +10,20 @@ const char* const SizeTooLargeText = "设置的暂存量的数组大小过大，
 namespace {
 
 const char* const SystemCaption = "系统提示";
+
+// The progress of work run without a background service: to the context's own, if any.
+class TForwardProgress : public TProgress {
+public:
+    explicit TForwardProgress(TProgress* to) : FTo(to) {}
+    void Step(long long done, long long total) override
+    {
+        if (FTo)
+            FTo->Step(done, total);
+    }
+
+private:
+    TProgress* FTo;
+};
 
 void ClearIfAuto(TCommandContext& c)
 {
@@ -131,9 +147,17 @@ void Count(TCommandContext& c)
 
 void CalcSingleCrystalPosition(TCommandContext& c)
 {
+    std::string text;
+    const bool done = RunWork(c, "生成晶格并列出粒子", [&](TProgress& progress) {
+        TLatticeUndo undo(c.Nodes);
+        c.Nodes.BuildLattice(c.CrystalCell, c.LatticeShape ? *c.LatticeShape : TLatticeShape());
+        text = c.Nodes.CellsText(&progress);
+        undo.Keep();
+    });
+    if (!done)
+        return;
     ClearIfAuto(c);
-    c.Nodes.BuildLattice(c.CrystalCell, c.LatticeShape ? *c.LatticeShape : TLatticeShape());
-    c.Log.Add(c.Nodes.CellsText());
+    c.Log.Add(text);
 }
 
 void CalcG(TCommandContext& c)
@@ -195,11 +219,18 @@ void InitTempGravCount(TCommandContext& c)
 
 void Single2TotalFq(TCommandContext& c)
 {
+    const std::int32_t index = AskCellIndex(c);
     TCellTotal total;
-    Report(c, [&] {
-        total = c.Nodes.CellTotalFq(AskCellIndex(c));
-        return CellTotalFqText(total);
+    std::string text;
+    const bool done = RunWork(c, "计算指定粒子受到的电磁力合力", [&](TProgress&) {
+        TLatticeUndo undo(c.Nodes);
+        total = c.Nodes.CellTotalFq(index);
+        text = CellTotalFqText(total);
+        undo.Keep();
     });
+    if (!done)
+        return;
+    Report(c, [&] { return text; });
     TellCellTotal(c, TForceFamily::Electric, total);
 }
 
@@ -207,10 +238,18 @@ void CalcTotalAllFq(TCommandContext& c)
 {
     // A failed computation is reported as such, not as a listing of forces never computed.
     bool computed = false;
-    Report(c, [&] {
-        computed = c.Nodes.CalcAllFq(c.Progress) >= 0;
-        return computed ? c.Nodes.AllFqText() : std::string(FqFailedText);
+    std::string text;
+    const bool done = RunWork(c, "计算所有粒子的电磁力合力", [&](TProgress& progress) {
+        TLatticeUndo undo(c.Nodes);
+        // The forces, then their listing: nine tenths and one tenth of the time.
+        TProgressStage summing(&progress, 0, 900, 1000), listing(&progress, 900, 1000, 1000);
+        computed = c.Nodes.CalcAllFq(&summing) >= 0;
+        text = computed ? c.Nodes.AllFqText(&listing) : std::string(FqFailedText);
+        undo.Keep();
     });
+    if (!done)
+        return;
+    Report(c, [&] { return text; });
     if (computed)
         TellAllTotals(c, TForceFamily::Electric);
 }
@@ -218,13 +257,19 @@ void CalcTotalAllFq(TCommandContext& c)
 // The scratch listings: up to 100000 entries, hundreds of megabytes of text. The progress covers
 // the whole command: making the text (about a tenth of the time in the window), then putting
 // it into the log; it reaches its end only when the listing is in the log.
+// With a background service the listing is all its work: the log takes the text at once.
 template <typename List>
-void ReportListing(TCommandContext& c, std::int32_t entries, List list)
+void ReportListing(TCommandContext& c, const char* what, std::int32_t entries, List list)
 {
     const long long total = entries;
-    const long long made = total / 10;
-    TProgressStage making(c.Progress, 0, made, total);
-    const std::string text = list(c.Progress ? &making : nullptr);
+    const long long made = c.Background ? total : total / 10;
+    std::string text;
+    const bool done = RunWork(c, what, [&](TProgress& progress) {
+        TProgressStage making(&progress, 0, made, total);
+        text = list(&making);
+    });
+    if (!done)
+        return;
     ClearIfAuto(c);
     if (!c.Progress) {
         c.Log.Add(text);
@@ -236,33 +281,47 @@ void ReportListing(TCommandContext& c, std::int32_t entries, List list)
 
 void ShowSepFq(TCommandContext& c)
 {
-    ReportListing(c, c.Nodes.FqTempCount, [&](TProgress* progress) { return c.Nodes.FqTempText(progress); });
+    ReportListing(c, "列出电磁力暂存数组", c.Nodes.FqTempCount, [&](TProgress* progress) { return c.Nodes.FqTempText(progress); });
 }
 
 void TotalFg(TCommandContext& c)
 {
+    const std::int32_t index = AskCellIndex(c);
     TCellTotal total;
-    Report(c, [&] {
-        total = c.Nodes.CellTotalFg(AskCellIndex(c));
-        return CellTotalFgText(total);
+    std::string text;
+    const bool done = RunWork(c, "计算指定粒子受到的引力合力", [&](TProgress&) {
+        TLatticeUndo undo(c.Nodes);
+        total = c.Nodes.CellTotalFg(index);
+        text = CellTotalFgText(total);
+        undo.Keep();
     });
+    if (!done)
+        return;
+    Report(c, [&] { return text; });
     TellCellTotal(c, TForceFamily::Gravity, total);
 }
 
 void ToTalAllFg(TCommandContext& c)
 {
     bool computed = false;
-    Report(c, [&] {
-        computed = c.Nodes.CalcAllFg(c.Progress) >= 0;
-        return computed ? c.Nodes.AllFgText() : std::string(FgFailedText);
+    std::string text;
+    const bool done = RunWork(c, "计算所有粒子的引力合力", [&](TProgress& progress) {
+        TLatticeUndo undo(c.Nodes);
+        TProgressStage summing(&progress, 0, 900, 1000), listing(&progress, 900, 1000, 1000);
+        computed = c.Nodes.CalcAllFg(&summing) >= 0;
+        text = computed ? c.Nodes.AllFgText(&listing) : std::string(FgFailedText);
+        undo.Keep();
     });
+    if (!done)
+        return;
+    Report(c, [&] { return text; });
     if (computed)
         TellAllTotals(c, TForceFamily::Gravity);
 }
 
 void ShowAllTempFg(TCommandContext& c)
 {
-    ReportListing(c, c.Nodes.FgTempCount, [&](TProgress* progress) { return c.Nodes.FgTempText(progress); });
+    ReportListing(c, "列出引力暂存数组", c.Nodes.FgTempCount, [&](TProgress* progress) { return c.Nodes.FgTempText(progress); });
 }
 
 void New(TCommandContext& c)
@@ -272,15 +331,38 @@ void New(TCommandContext& c)
 
 void Open(TCommandContext& c, const std::string& path)
 {
-    c.Log.LoadFromFile(path);
+    // Read and decoded beside the window; the log takes the text only when it is all there.
+    std::string text;
+    if (!RunWork(c, "打开记录文件", [&](TProgress& progress) {
+            const std::string bytes = ReadRecordFile(path);
+            progress.Step(1, 2);
+            text = DecodeRecord(bytes);
+            progress.Step(2, 2);
+        }))
+        return;
+    c.Log.SetText(text);
 }
 
 void Save(TCommandContext& c, const std::string& path)
 {
-    c.Log.SaveToFile(path);
+    // Stopped part-way, the old file stays as it was.
+    RunWork(c, "保存记录文件", [&](TProgress& progress) { c.Log.SaveToFile(path, &progress); });
 }
 
 } // namespace Commands
+
+bool RunWork(TCommandContext& c, const std::string& what, const std::function<void(TProgress&)>& work)
+{
+    if (c.Background)
+        return c.Background->Run(what, work);
+    TForwardProgress progress(c.Progress);
+    try {
+        work(progress);
+    } catch (const EWorkCancelled&) {
+        return false;
+    }
+    return true;
+}
 
 void ShowProbeParams(double x, double y, double z, double m, double q, TLines* log)
 {

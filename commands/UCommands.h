@@ -6,6 +6,7 @@
 #include "commands/UResultLines.h"
 #include "commands/UServices.h"
 
+#include <functional>
 #include <string>
 
 // The settings record: AutoClear starts true and is never stored.
@@ -34,7 +35,13 @@ struct TCommandContext {
     // command builds the eight corners and the shape command does nothing.
     TLatticeShape* LatticeShape = nullptr;
     TForm* FrmLatticeShape = nullptr;
+    // Runs the long part of a command; without it that part runs in place and cannot be stopped.
+    TBackground* Background = nullptr;
 };
+
+// Runs work through c's background service; false when the user stopped it, which leaves
+// everything as it was: the command then writes nothing.
+bool RunWork(TCommandContext& c, const std::string& what, const std::function<void(TProgress&)>& work);
 
 // The calculation commands, one per menu item. Each reads its dialog or input
 // box, calls the model, clears the log when AutoClear says so and appends its

@@ -109,7 +109,9 @@ void CalcCellEnergy(TCommandContext& c)
 {
     // Cancelling takes the default, 0, as the per-particle totals do.
     const std::int32_t index = StrToInt(c.InputBox.Ask("系统提示", "输入待计算的元胞序号：", "0"));
-    const TParticleEnergy e = CalcParticleEnergy(c.Nodes, index, c.Nodes.Epsr);
+    TParticleEnergy e;
+    if (!RunWork(c, "计算指定粒子的势能", [&](TProgress&) { e = CalcParticleEnergy(c.Nodes, index, c.Nodes.Epsr); }))
+        return;
     const std::string text = e.Status != TEnergyStatus::Ok
                                  ? std::string(EnergyIndexOutsideText)
                                  : "\r\n当前计算元胞序号:" + IntToStr(index) + "\r\n"
@@ -121,7 +123,10 @@ void CalcCellEnergy(TCommandContext& c)
 
 void CalcTotalEnergy(TCommandContext& c)
 {
-    const TTotalEnergy e = ::CalcTotalEnergy(c.Nodes, c.Nodes.Epsr, RowProgress(c.Progress));
+    TTotalEnergy e;
+    if (!RunWork(c, "计算晶体的总势能",
+                 [&](TProgress& progress) { e = ::CalcTotalEnergy(c.Nodes, c.Nodes.Epsr, RowProgress(&progress)); }))
+        return;
     const std::string text = "晶体粒子数:" + IntToStr(e.Count) + "\r\n"
                              "晶体的电势能总和U(J):" + FloatToStr(e.U) + "\r\n"
                              "晶体的引力势能总和Ug(J):" + FloatToStr(e.Ug) + "\r\n";
@@ -131,7 +136,9 @@ void CalcTotalEnergy(TCommandContext& c)
 
 void CalcMadelung(TCommandContext& c)
 {
-    const TMadelungResult m = ::CalcMadelung(c.Nodes);
+    TMadelungResult m;
+    if (!RunWork(c, "计算马德隆常数", [&](TProgress&) { m = ::CalcMadelung(c.Nodes); }))
+        return;
     // Without a lattice nothing is written, as the pair commands do.
     if (m.Status == TMadelungStatus::NoLattice)
         return;
