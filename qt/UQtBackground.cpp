@@ -83,6 +83,26 @@ private:
     std::function<void()> FCancel;
 };
 
+// Esc means 取消 in the progress box, whether it comes as a key or as the box's own shortcut.
+class TEscapeCancels : public QObject {
+public:
+    TEscapeCancels(QObject* parent, std::function<void()> cancel) : QObject(parent), FCancel(std::move(cancel)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            FCancel();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> FCancel;
+};
+
 // The work's own progress: every step says how far it is and stops it once cancelled.
 class TSharedProgress : public TProgress {
 public:
@@ -171,6 +191,7 @@ void TQtProgressBox::Update(long long done, long long total)
         // 取消, Esc and the close box alike.
         QObject::connect(FDialog, &QProgressDialog::canceled, FDialog, [this] { FCancel(); });
         QObject::connect(FDialog, &QDialog::rejected, FDialog, [this] { FCancel(); });
+        FDialog->installEventFilter(new TEscapeCancels(FDialog, [this] { FCancel(); }));
         FDialog->setLabelText(Text(FWhat, done, total, ms));
         FDialog->show();
         FDialog->raise();
