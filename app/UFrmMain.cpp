@@ -263,6 +263,10 @@ void TFrmMain::createBackground()
     StsWork->setObjectName(QStringLiteral("StsWork"));
     statusBar()->addWidget(StsWork, 1);
     Background = std::make_unique<TQtBackground>(this, ResultEdit, StsWork);
+    if (auto* ready = statusBar()->findChild<QLabel*>(QStringLiteral("StsPanel1")))
+        Background->BusyChanged = [ready](bool busy) {
+            ready->setText(busy ? QStringLiteral("正在工作…") : QStringLiteral("就绪"));
+        };
 }
 
 bool TFrmMain::closeDuringWork()

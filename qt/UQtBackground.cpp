@@ -153,11 +153,10 @@ TQtProgressBox::~TQtProgressBox()
 
 QString TQtProgressBox::Text(const QString& what, long long done, long long total, qint64 elapsedMs)
 {
-    QString text = QStringLiteral("正在%1…\n").arg(what);
-    const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 0;
-    text += QStringLiteral("已完成 %1%，").arg(percent);
+    // The share done is the bar's; the text names the work and the time left.
+    const QString text = QStringLiteral("正在%1…\n").arg(what);
     if (done <= 0 || total <= 0 || elapsedMs < ShowAfterMs)
-        return text + QStringLiteral("正在估计剩余时间");
+        return text + QStringLiteral("正在估计剩余时间…");
     const qint64 leftMs = static_cast<qint64>(static_cast<double>(elapsedMs) * static_cast<double>(total - done) /
                                               static_cast<double>(done));
     const qint64 left = (leftMs + 999) / 1000;
@@ -227,6 +226,8 @@ void TQtBackground::Cancel()
 
 void TQtBackground::SetBusy(bool busy)
 {
+    if (BusyChanged)
+        BusyChanged(busy);
     if (busy) {
         for (QAction* action : FWindow->findChildren<QAction*>())
             if (action->isEnabled()) {

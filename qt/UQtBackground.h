@@ -60,6 +60,8 @@ public:
     void Cancel();
     QString What() const { return FWhat; }
     TQtProgressBox* Box() const { return FBox; }
+    // Told when the window turns busy and back (work that ends at once never turns it busy).
+    std::function<void(bool busy)> BusyChanged;
     // Work that ends within this time leaves the window as it was, not even greyed for a moment.
     static constexpr int QuickMs = 50;
 

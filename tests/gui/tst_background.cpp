@@ -94,7 +94,8 @@ private slots:
 
         QTimer poll;
         bool refusedWhileRunning = false;
-        QString label, cancelCaption;
+        QString label, cancelCaption, readyText;
+        bool sharedShown = false;
         WhenBoxShows(poll, [&](QProgressDialog* box) {
             QTest::keyClicks(FrmMain->ResultEdit, QStringLiteral("xyz"));
             QTest::keyClick(FrmMain->ResultEdit, Qt::Key_N, Qt::ControlModifier);
@@ -103,6 +104,8 @@ private slots:
             refusedWhileRunning = !AnyCommandEnabled() && logText() == before &&
                                   Status().startsWith(QStringLiteral("正在计算所有粒子的电磁力合力…"));
             label = box->labelText();
+            sharedShown = box->maximum() == 1000 && box->value() >= 0;
+            readyText = FrmMain->findChild<QLabel*>(QStringLiteral("StsPanel1"))->text();
             auto* cancel = box->findChild<QPushButton*>(QStringLiteral("CancelButton"));
             cancelCaption = cancel->text();
             if (how == QLatin1String("button"))
@@ -115,8 +118,12 @@ private slots:
         trigger("MnuCalcTotalAllFq");
         QVERIFY(!poll.isActive());
         QVERIFY(refusedWhileRunning);
-        QVERIFY2(label.startsWith(QStringLiteral("正在计算所有粒子的电磁力合力…\n已完成 ")), qPrintable(label));
+        QVERIFY2(label.startsWith(QStringLiteral("正在计算所有粒子的电磁力合力…\n")), qPrintable(label));
+        QVERIFY2(label.contains(QStringLiteral("预计还需 ")) || label.contains(QStringLiteral("正在估计")), qPrintable(label));
+        QVERIFY(sharedShown);
         QCOMPARE(cancelCaption, QStringLiteral("取消"));
+        QCOMPARE(readyText, QStringLiteral("正在工作…"));
+        QCOMPARE(FrmMain->findChild<QLabel*>(QStringLiteral("StsPanel1"))->text(), QStringLiteral("就绪"));
 
         QCOMPARE(logText(), before);
         QCOMPARE(FrmMain->Nodes.CellCount, particles);
