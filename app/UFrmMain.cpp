@@ -335,7 +335,8 @@ bool TFrmMain::runFileCommand(QFileDialog* dialog, void (*command)(TCommandConte
         if (const auto path = ExecuteFileDialog(dialog)) {
             TBusyCursor busy;
             withContext([&](TCommandContext& c) { command(c, *path); });
-            done = true;
+            // A save stopped part-way wrote nothing: the log is as unsaved as before.
+            done = !Background->LastStopped();
         }
     });
     return done;

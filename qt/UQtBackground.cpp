@@ -304,6 +304,7 @@ bool TQtBackground::Run(const std::string& what, const std::function<void(TProgr
     }
     worker.join();
     FRunning = false;
+    FLastStopped = cancelled;
     const qint64 took = FClock.elapsed();
     if (FStatus)
         FStatus->setText(cancelled ? WorkCancelledText(FWhat, took) : WorkDoneText(FWhat, took));

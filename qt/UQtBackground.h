@@ -59,6 +59,8 @@ public:
     // Stops the running work at its next step (within a fraction of a second).
     void Cancel();
     QString What() const { return FWhat; }
+    // The last work was stopped by the user (a save stopped so has written nothing).
+    bool LastStopped() const { return FLastStopped; }
     TQtProgressBox* Box() const { return FBox; }
     // Told when the window turns busy and back (work that ends at once never turns it busy).
     std::function<void(bool busy)> BusyChanged;
@@ -74,6 +76,7 @@ private:
     QLabel* FStatus;
     QObject* FLogGuard = nullptr;
     bool FRunning = false;
+    bool FLastStopped = false;
     QString FWhat;
     QElapsedTimer FClock;
     std::atomic<bool> FCancel{false};
