@@ -237,7 +237,9 @@ void PrintHelp(std::ostream& out)
         out << head << command.Summary << "\n" << std::string(26, ' ') << "e.g. " << command.Example << "\n";
     }
     out << "\nExit status: 0 done; 1 a conversion error, a refused input or a file error (message on\n"
-           "standard error, no further command run, the log so far still written); 2 bad usage.\n\n"
+           "standard error, no further command run, the log so far still written); 2 bad usage;\n"
+           "130 interrupted by Ctrl+C (the commands before it written whole, nothing of the stopped one).\n"
+           "On a terminal, long commands show a progress line on standard error.\n\n"
            "Example:\n"
            "  kalvoria-cli --a 2E-10 --b 2E-10 --c 2E-10 lattice size-fq 8 total-fq 0 pair-fq 0 7 1\n"
            "  kalvoria-cli --a 2.82E-10 --b 2.82E-10 --c 2.82E-10 --q 1.6E-19 --cells 2 2 2 \\\n"
