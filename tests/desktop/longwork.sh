@@ -78,24 +78,34 @@ save_as "$work/files/total.txt"
 cli_record 36 total-fq 5 >"$work/files/cli-total.txt"
 cmp -s "$work/files/total.txt" "$work/files/cli-total.txt" || fail "the total on particle 5 differs from kalvoria-cli's"
 
-step "a lattice of 31³ particles: its totals left to finish while the window is resized and the log scrolled"
-build_lattice 30
+step "a lattice of 35³ particles: its totals left to finish while the window is resized and the log scrolled"
+build_lattice 34
 run_menu "the totals"; key o
 wait_for box_shown 20 || fail "no progress box for the totals"
-xdotool windowstate --remove MAXIMIZED_VERT,MAXIMIZED_HORZ "$main" 2>/dev/null || true
+# Out of the maximised state, as a person does it: a double click on the title bar openbox draws.
+unmaximise() {
+  local x y width left right top
+  eval "$(xwininfo -id "$main" | awk '/Absolute upper-left X/{print "x="$NF} /Absolute upper-left Y/{print "y="$NF} /Width:/{print "width="$NF}')"
+  read -r left right top _ < <(xprop -id "$main" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  xdotool mousemove $((x + width / 2)) $((y - top / 2)) click --repeat 2 --delay 80 1
+}
+unmaximise
 resized=0
+widths=""
 while box_shown && [ $resized -lt 40 ]; do
   xdotool windowsize "$main" $((600 + (resized % 4) * 80)) $((420 + (resized % 3) * 60))
-  eval "$(xdotool getwindowgeometry --shell "$main")"
-  xdotool mousemove --window "$main" 200 200 click 5 click 5 click 4
-  [ $resized -eq 2 ] && shot "resized"
+  # The log scrolled up and down by the mouse wheel.
+  xdotool mousemove --window "$main" 200 150 click --repeat 3 4 click 5
+  widths="$widths $(xwininfo -id "$main" | awk '/Width:/{print $NF}')"
+  [ $resized -eq 1 ] && shot "resized"
   resized=$((resized + 1))
   sleep 0.1
 done
-[ $resized -gt 2 ] || fail "the work ended before the window could be resized"
+echo "widths during the work:$widths"
+[ "$(echo "$widths" | tr ' ' '\n' | sort -u | grep -c .)" -gt 1 ] || fail "the window was not resized during the work"
 wait_for '! box_shown' 120 || fail "the totals did not finish"
 wait_no_dialog
 save_as "$work/files/totals.txt"
-cli_record 30 all-fq >"$work/files/cli-totals.txt"
+cli_record 34 all-fq >"$work/files/cli-totals.txt"
 cmp -s "$work/files/totals.txt" "$work/files/cli-totals.txt" || fail "the totals differ from kalvoria-cli's"
 echo "PASS"
