@@ -244,7 +244,7 @@ int main(int argc, char** argv)
         // The all-particle electric totals of a 20×20×20 rock-salt block (9261 ions) and their
         // report into the log: through the window's background service (a thread of its own while
         // the window's event loop runs) against the same command in place on the interface
-        // thread; medians of 7 runs, alternating.
+        // thread; medians of 11 runs, alternating.
         QMainWindow window;
         auto* view = new TLogView;
         window.setCentralWidget(view);
@@ -268,7 +268,7 @@ int main(int argc, char** argv)
         TCommandContext c{setup, cell, nodes, epsr, log, inputBox, messageBox, f1, f2, f3};
         std::vector<double> beside, inPlace;
         std::string besideText, inPlaceText;
-        for (int i = 0; i < 7; ++i) {
+        for (int i = 0; i < 11; ++i) {
             c.Background = &background;
             beside.push_back(TimeMs(1, [] {}, [&] { Commands::CalcTotalAllFq(c); view->viewport()->repaint(); }));
             besideText = log.Text();
