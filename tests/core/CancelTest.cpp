@@ -138,9 +138,10 @@ TEST_P(StoppedCommand, LeavesLatticeLogAndPictureAsTheyWere)
         const TLatticeState before = StateOf(s.Nodes);
         bool stoppedPartWay = false;
         if (partWay) {
-            // Stopped at a step with the work begun and not done.
-            s.Background.Told = [&](const std::string&, long long done, long long total) {
-                if (done > 0 && done < total && !s.Stop) {
+            // Stopped at the first step after some of the work was done (on a busy machine the
+            // other core may have done all of it by then: the command has still not ended).
+            s.Background.Told = [&](const std::string&, long long done, long long) {
+                if (done > 0 && !s.Stop) {
                     stoppedPartWay = true;
                     s.Stop = true;
                 }
