@@ -187,10 +187,10 @@ TEST(LatticeUndo, StoppedOrFailedTotalsLeaveTheLattice)
     const TLatticeState before = StateOf(s.Nodes);
     struct TStopAt : TProgress {
         long long Calls = 0;
-        void Step(long long done, long long total) override
+        void Step(long long done, long long) override
         {
             ++Calls;
-            if (done > 0 && done < total)
+            if (done > 0)
                 throw EWorkCancelled();
         }
     } stop;
