@@ -4,6 +4,8 @@
 #include "text/UNumText.h"
 #include "text/URecordFile.h"
 
+#include <utility>
+
 const char* const SizeTooSmallText = "设置的暂存量的数组大小过小，请重新输入！";
 const char* const SizeTooLargeText = "设置的暂存量的数组大小过大，请重新输入！";
 
@@ -149,7 +151,7 @@ void CalcSingleCrystalPosition(TCommandContext& c)
 {
     std::string text;
     const bool done = RunWork(c, "生成晶格并列出粒子", [&](TProgress& progress) {
-        TLatticeUndo undo(c.Nodes);
+        TLatticeUndo undo(c.Nodes, true);
         c.Nodes.BuildLattice(c.CrystalCell, c.LatticeShape ? *c.LatticeShape : TLatticeShape());
         text = c.Nodes.CellsText(&progress);
         undo.Keep();
@@ -230,7 +232,7 @@ void Single2TotalFq(TCommandContext& c)
     });
     if (!done)
         return;
-    Report(c, [&] { return text; });
+    Report(c, [&] { return std::move(text); });
     TellCellTotal(c, TForceFamily::Electric, total);
 }
 
@@ -249,7 +251,7 @@ void CalcTotalAllFq(TCommandContext& c)
     });
     if (!done)
         return;
-    Report(c, [&] { return text; });
+    Report(c, [&] { return std::move(text); });
     if (computed)
         TellAllTotals(c, TForceFamily::Electric);
 }
@@ -297,7 +299,7 @@ void TotalFg(TCommandContext& c)
     });
     if (!done)
         return;
-    Report(c, [&] { return text; });
+    Report(c, [&] { return std::move(text); });
     TellCellTotal(c, TForceFamily::Gravity, total);
 }
 
@@ -314,7 +316,7 @@ void ToTalAllFg(TCommandContext& c)
     });
     if (!done)
         return;
-    Report(c, [&] { return text; });
+    Report(c, [&] { return std::move(text); });
     if (computed)
         TellAllTotals(c, TForceFamily::Gravity);
 }

@@ -29,9 +29,9 @@ std::vector<T3DValueNum> FilledPart(const std::unique_ptr<T3DValueNum[]>& array,
 
 } // namespace
 
-TLatticeUndo::TLatticeUndo(TCrystalNodes& nodes)
-    : FNodes(nodes), FCellCount(nodes.CellCount), FShape(nodes.Shape),
-      FCells(CopyArray(nodes.Cells, nodes.CellCount)),
+TLatticeUndo::TLatticeUndo(TCrystalNodes& nodes, bool particles)
+    : FNodes(nodes), FParticles(particles), FCellCount(nodes.CellCount), FShape(nodes.Shape),
+      FCells(particles ? CopyArray(nodes.Cells, nodes.CellCount) : nullptr),
       FFqTemp(FilledPart(nodes.FqTemp, nodes.FqTempCount, nodes.CellCount)),
       FFgTemp(FilledPart(nodes.FgTemp, nodes.FgTempCount, nodes.CellCount)),
       FFqAll(CopyArray(nodes.FqAll, nodes.FqAllCount)), FFgAll(CopyArray(nodes.FgAll, nodes.FgAllCount)),
@@ -43,9 +43,11 @@ TLatticeUndo::~TLatticeUndo()
 {
     if (FKeep)
         return;
-    FNodes.Cells = std::move(FCells);
-    FNodes.CellCount = FCellCount;
-    FNodes.Shape = FShape;
+    if (FParticles) {
+        FNodes.Cells = std::move(FCells);
+        FNodes.CellCount = FCellCount;
+        FNodes.Shape = FShape;
+    }
     if (FNodes.FqTemp)
         std::copy(FFqTemp.begin(), FFqTemp.end(), FNodes.FqTemp.get());
     if (FNodes.FgTemp)

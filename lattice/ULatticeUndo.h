@@ -14,10 +14,11 @@ class TCrystalNodes;
 // part-way (cancelled, or failed with an exception) leaves the lattice as it was: its particles,
 // the entries of both scratch arrays that a total fills (one per particle) and the results of
 // the all-particle totals. Put back on destruction unless Keep() was called.
-// The scratch arrays must keep their sizes meanwhile; no command's work changes them.
+// The scratch arrays must keep their sizes meanwhile; no command's work changes them. The
+// particles are kept only for work that builds a lattice (for others they are the biggest copy).
 class TLatticeUndo {
 public:
-    explicit TLatticeUndo(TCrystalNodes& nodes);
+    explicit TLatticeUndo(TCrystalNodes& nodes, bool particles = false);
     ~TLatticeUndo();
     TLatticeUndo(const TLatticeUndo&) = delete;
     TLatticeUndo& operator=(const TLatticeUndo&) = delete;
@@ -28,6 +29,7 @@ public:
 private:
     TCrystalNodes& FNodes;
     bool FKeep = false;
+    bool FParticles;
     std::int32_t FCellCount;
     TLatticeShape FShape;
     std::unique_ptr<TUnitCell[]> FCells;

@@ -296,7 +296,7 @@ bool TQtBackground::Run(const std::string& what, const std::function<void(TProgr
         FBox = &box;
         QTimer tick;
         QObject::connect(&tick, &QTimer::timeout, &loop, [this] { Tick(); });
-        tick.start(100);
+        tick.start(200);
         Tick();
         loop.exec();
         FBox = nullptr;

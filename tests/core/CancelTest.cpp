@@ -211,7 +211,7 @@ TEST(LatticeUndo, StoppedOrFailedTotalsLeaveTheLattice)
     // An error in one row, met on a helper thread or the calling one.
     std::atomic<int> rows{0};
     try {
-        TLatticeUndo undo(s.Nodes);
+        TLatticeUndo undo(s.Nodes, true);
         s.Nodes.BuildLattice(s.CrystalCell, s.LatticeShape);
         ForEachRow(4000, 1 << 12, [&](std::int32_t i) {
             ++rows;
