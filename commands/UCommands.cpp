@@ -4,6 +4,7 @@
 #include "text/UNumText.h"
 #include "text/URecordFile.h"
 
+#include <optional>
 #include <utility>
 
 const char* const SizeTooSmallText = "设置的暂存量的数组大小过小，请重新输入！";
@@ -26,6 +27,23 @@ public:
 private:
     TProgress* FTo;
 };
+
+// The long part of a command that changes the lattice, run through the background service with
+// what it touches kept aside: stopped, it leaves the lattice as it was and gives no report.
+std::optional<std::string> ComputeOnLattice(TCommandContext& c, const char* what,
+                                            const std::function<std::string(TProgress&)>& compute,
+                                            bool buildsLattice = false)
+{
+    std::string text;
+    const bool done = RunWork(c, what, [&](TProgress& progress) {
+        TLatticeUndo undo(c.Nodes, buildsLattice);
+        text = compute(progress);
+        undo.Keep();
+    });
+    if (!done)
+        return std::nullopt;
+    return text;
+}
 
 void ClearIfAuto(TCommandContext& c)
 {
@@ -149,17 +167,17 @@ void Count(TCommandContext& c)
 
 void CalcSingleCrystalPosition(TCommandContext& c)
 {
-    std::string text;
-    const bool done = RunWork(c, "生成晶格并列出粒子", [&](TProgress& progress) {
-        TLatticeUndo undo(c.Nodes, true);
-        c.Nodes.BuildLattice(c.CrystalCell, c.LatticeShape ? *c.LatticeShape : TLatticeShape());
-        text = c.Nodes.CellsText(&progress);
-        undo.Keep();
-    });
-    if (!done)
+    const std::optional<std::string> text = ComputeOnLattice(
+        c, "生成晶格并列出粒子",
+        [&](TProgress& progress) {
+            c.Nodes.BuildLattice(c.CrystalCell, c.LatticeShape ? *c.LatticeShape : TLatticeShape());
+            return c.Nodes.CellsText(&progress);
+        },
+        true);
+    if (!text)
         return;
     ClearIfAuto(c);
-    c.Log.Add(text);
+    c.Log.Add(*text);
 }
 
 void CalcG(TCommandContext& c)
@@ -223,16 +241,13 @@ void Single2TotalFq(TCommandContext& c)
 {
     const std::int32_t index = AskCellIndex(c);
     TCellTotal total;
-    std::string text;
-    const bool done = RunWork(c, "计算指定粒子受到的电磁力合力", [&](TProgress&) {
-        TLatticeUndo undo(c.Nodes);
+    std::optional<std::string> text = ComputeOnLattice(c, "计算指定粒子受到的电磁力合力", [&](TProgress&) {
         total = c.Nodes.CellTotalFq(index);
-        text = CellTotalFqText(total);
-        undo.Keep();
+        return CellTotalFqText(total);
     });
-    if (!done)
+    if (!text)
         return;
-    Report(c, [&] { return std::move(text); });
+    Report(c, [&] { return std::move(*text); });
     TellCellTotal(c, TForceFamily::Electric, total);
 }
 
@@ -240,18 +255,15 @@ void CalcTotalAllFq(TCommandContext& c)
 {
     // A failed computation is reported as such, not as a listing of forces never computed.
     bool computed = false;
-    std::string text;
-    const bool done = RunWork(c, "计算所有粒子的电磁力合力", [&](TProgress& progress) {
-        TLatticeUndo undo(c.Nodes);
+    std::optional<std::string> text = ComputeOnLattice(c, "计算所有粒子的电磁力合力", [&](TProgress& progress) {
         // The forces, then their listing: nine tenths and one tenth of the time.
         TProgressStage summing(&progress, 0, 900, 1000), listing(&progress, 900, 1000, 1000);
         computed = c.Nodes.CalcAllFq(&summing) >= 0;
-        text = computed ? c.Nodes.AllFqText(&listing) : std::string(FqFailedText);
-        undo.Keep();
+        return computed ? c.Nodes.AllFqText(&listing) : std::string(FqFailedText);
     });
-    if (!done)
+    if (!text)
         return;
-    Report(c, [&] { return std::move(text); });
+    Report(c, [&] { return std::move(*text); });
     if (computed)
         TellAllTotals(c, TForceFamily::Electric);
 }
@@ -283,47 +295,44 @@ void ReportListing(TCommandContext& c, const char* what, std::int32_t entries, L
 
 void ShowSepFq(TCommandContext& c)
 {
-    ReportListing(c, "列出电磁力暂存数组", c.Nodes.FqTempCount, [&](TProgress* progress) { return c.Nodes.FqTempText(progress); });
+    ReportListing(c, "列出电磁力暂存数组", c.Nodes.FqTempCount,
+                  [&](TProgress* progress) { return c.Nodes.FqTempText(progress); });
 }
 
 void TotalFg(TCommandContext& c)
 {
     const std::int32_t index = AskCellIndex(c);
     TCellTotal total;
-    std::string text;
-    const bool done = RunWork(c, "计算指定粒子受到的引力合力", [&](TProgress&) {
-        TLatticeUndo undo(c.Nodes);
+    std::optional<std::string> text = ComputeOnLattice(c, "计算指定粒子受到的引力合力", [&](TProgress&) {
         total = c.Nodes.CellTotalFg(index);
-        text = CellTotalFgText(total);
-        undo.Keep();
+        return CellTotalFgText(total);
     });
-    if (!done)
+    if (!text)
         return;
-    Report(c, [&] { return std::move(text); });
+    Report(c, [&] { return std::move(*text); });
     TellCellTotal(c, TForceFamily::Gravity, total);
 }
 
 void ToTalAllFg(TCommandContext& c)
 {
     bool computed = false;
-    std::string text;
-    const bool done = RunWork(c, "计算所有粒子的引力合力", [&](TProgress& progress) {
-        TLatticeUndo undo(c.Nodes);
+    std::optional<std::string> text = ComputeOnLattice(c, "计算所有粒子的引力合力", [&](TProgress& progress) {
+        // The forces, then their listing: nine tenths and one tenth of the time.
         TProgressStage summing(&progress, 0, 900, 1000), listing(&progress, 900, 1000, 1000);
         computed = c.Nodes.CalcAllFg(&summing) >= 0;
-        text = computed ? c.Nodes.AllFgText(&listing) : std::string(FgFailedText);
-        undo.Keep();
+        return computed ? c.Nodes.AllFgText(&listing) : std::string(FgFailedText);
     });
-    if (!done)
+    if (!text)
         return;
-    Report(c, [&] { return std::move(text); });
+    Report(c, [&] { return std::move(*text); });
     if (computed)
         TellAllTotals(c, TForceFamily::Gravity);
 }
 
 void ShowAllTempFg(TCommandContext& c)
 {
-    ReportListing(c, "列出引力暂存数组", c.Nodes.FgTempCount, [&](TProgress* progress) { return c.Nodes.FgTempText(progress); });
+    ReportListing(c, "列出引力暂存数组", c.Nodes.FgTempCount,
+                  [&](TProgress* progress) { return c.Nodes.FgTempText(progress); });
 }
 
 void New(TCommandContext& c)
