@@ -286,6 +286,10 @@ bool TFrmMain::closeDuringWork()
         // Closing goes on (with its question about an unsaved log) once the work has stopped.
         FCloseAfterWork = true;
         Background->Cancel();
+    } else if (TQtProgressBox* progress = Background->Box(); progress && progress->Dialog() &&
+                                                            progress->Dialog()->isVisible()) {
+        // The work goes on: the keyboard back to its box, where Esc stops it.
+        progress->Dialog()->activateWindow();
     }
     return false;
 }

@@ -9,6 +9,18 @@ cli=$(dirname "$program")/kalvoria-cli
 start_desktop
 start_program
 box="请稍候"
+# A dialog of this caption shown beside the progress box, with the keyboard.
+wait_named() {
+  named_active() {
+    local w active
+    active=$(xdotool getactivewindow 2>/dev/null) || return 1
+    for w in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+      [ "$w" = "$active" ] && dlg=$w && return 0
+    done
+    return 1
+  }
+  wait_for "named_active '$1'" 15 || fail "no \"$1\" with the keyboard"
+}
 box_shown() { [ -n "$(xdotool search --onlyvisible --name "^$box\$" 2>/dev/null)" ]; }
 # The Run menu once the window takes commands again (refused while work runs, as a person finds).
 run_menu() {
@@ -108,4 +120,30 @@ wait_no_dialog
 save_as "$work/files/totals.txt"
 cli_record 34 all-fq >"$work/files/cli-totals.txt"
 cmp -s "$work/files/totals.txt" "$work/files/cli-totals.txt" || fail "the totals differ from kalvoria-cli's"
+
+step "closing during the gravity totals: the question to stop them; Esc goes on, 停止 stops and asks about the log"
+# Something typed into the log (clicked first), so that closing has a changed log to ask about.
+xdotool mousemove --window "$main" 100 120 click 1
+typ "unsaved"
+run_menu "the gravity sizing"; key 2
+wait_dialog
+key Return
+wait_no_dialog
+run_menu "the gravity totals"; key a
+wait_dialog "$box"
+click_close_box "$main"
+wait_named "系统提示"
+key Escape
+wait_dialog "$box"
+program_running || fail "Esc in the question ended the program"
+click_close_box "$main"
+wait_named "系统提示"
+# 停止 beside 继续, which has the focus.
+key Tab space
+# The work stops and the usual question follows: 保存, 不保存, 取消.
+wait_for '! box_shown' 5 || fail "停止 did not stop the work"
+wait_named "系统提示"
+program_running || fail "the program ended without asking about the unsaved log"
+key Tab Return
+wait_for '! program_running' 10 || fail "不保存 did not end the program"
 echo "PASS"
