@@ -12,6 +12,10 @@
 #include "qt/UIcons.h"
 #include "qt/ULogView.h"
 
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
@@ -44,6 +48,7 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent)
     createToolBar();
     createStatusBar();
     createCrystalView();
+    createBackground();
 
     InputBoxService = std::make_unique<TQtInputBox>(this);
     MessageBoxService = std::make_unique<TQtMessageBox>(this);
@@ -269,15 +274,63 @@ void TFrmMain::createCrystalView()
     CrystalView->ShowCell(CellBoxOf(Nodes, CrystalCell));
 }
 
+void TFrmMain::createBackground()
+{
+    // A field of its own beside the others, as wide as the longest text it shows.
+    StsWork = new QLabel;
+    StsWork->setObjectName(QStringLiteral("StsWork"));
+    statusBar()->addWidget(StsWork, 1);
+    Background = std::make_unique<TQtBackground>(this, ResultEdit, StsWork);
+    if (auto* ready = statusBar()->findChild<QLabel*>(QStringLiteral("StsPanel1")))
+        Background->BusyChanged = [ready](bool busy) {
+            ready->setText(busy ? QStringLiteral("正在工作…") : QStringLiteral("就绪"));
+        };
+}
+
+bool TFrmMain::closeDuringWork()
+{
+    if (!Background || !Background->Running())
+        return true;
+    QMessageBox box(QMessageBox::Question, QStringLiteral("系统提示"),
+                    QStringLiteral("正在%1，是否停止它并退出？").arg(Background->What()), QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("StopWorkBox"));
+    UseDialogFrame(&box);
+    QPushButton* stop = box.addButton(QStringLiteral("停止"), QMessageBox::AcceptRole);
+    QPushButton* keep = box.addButton(QStringLiteral("继续"), QMessageBox::RejectRole);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    box.exec();
+    if (box.clickedButton() == stop) {
+        // Closing goes on (with its question about an unsaved log) once the work has stopped.
+        FCloseAfterWork = true;
+        Background->Cancel();
+    } else if (TQtProgressBox* progress = Background->Box(); progress && progress->Dialog() &&
+                                                            progress->Dialog()->isVisible()) {
+        // The work goes on: the keyboard back to its box, where Esc stops it.
+        progress->Dialog()->activateWindow();
+    }
+    return false;
+}
+
 void TFrmMain::withContext(const std::function<void(TCommandContext&)>& command)
 {
+    struct TCloseAfter {
+        TFrmMain* Window;
+        ~TCloseAfter()
+        {
+            if (Window->FCloseAfterWork) {
+                Window->FCloseAfterWork = false;
+                QTimer::singleShot(0, Window, &QWidget::close);
+            }
+        }
+    } closeAfter{this};
     // A field that does not convert is shown in the error box, and the form comes back.
     const auto showError = [](const std::string& message) { ShowException(message); };
     TQtForm setupCrystal(FrmSetupCrystal, showError), setItem(FrmSetItem), set2CellIndex(FrmSet2CellIndex);
-    TQtProgress progress(this);
     TCommandContext context{Setup,          CrystalCell,        Nodes,        Epsr,    *Lines,
                             *InputBoxService, *MessageBoxService, setupCrystal, setItem, set2CellIndex,
-                            CrystalView,      &progress};
+                            CrystalView};
+    context.Background = Background.get();
     std::optional<TQtForm> latticeShape;
     context.LatticeShape = &LatticeShape;
     if (FrmLatticeShape) {
@@ -310,7 +363,8 @@ bool TFrmMain::runFileCommand(QFileDialog* dialog, void (*command)(TCommandConte
         if (const auto path = ExecuteFileDialog(dialog)) {
             TBusyCursor busy;
             withContext([&](TCommandContext& c) { command(c, *path); });
-            done = true;
+            // A save stopped part-way wrote nothing: the log is as unsaved as before.
+            done = !Background->LastStopped();
         }
     });
     return done;
@@ -401,7 +455,11 @@ bool TFrmMain::mayDiscardLog()
 
 void TFrmMain::closeEvent(QCloseEvent* event)
 {
-    // Exit and the close box alike, as New and Open.
+    // Exit and the close box alike, as New and Open; work still running is stopped first, if the user says so.
+    if (!closeDuringWork()) {
+        event->ignore();
+        return;
+    }
     if (mayDiscardLog())
         event->accept();
     else

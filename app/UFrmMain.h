@@ -9,6 +9,7 @@
 //   -> the vectors to CrystalView (app/UCrystalView, drawn from picture/UCrystalPicture).
 
 #include "commands/UCommands.h"
+#include "qt/UQtBackground.h"
 #include "qt/UQtResultLines.h"
 #include "qt/UQtServices.h"
 
@@ -58,6 +59,9 @@ public:
     // The services the commands ask; real dialogs unless a test puts others here.
     std::unique_ptr<TInputBox> InputBoxService;
     std::unique_ptr<TMessageBox> MessageBoxService;
+    // Runs the commands' long work beside the window; its field of the status bar says what runs.
+    std::unique_ptr<TQtBackground> Background;
+    QLabel* StsWork = nullptr;
 
     QMenu* MnuFiles = nullptr;
     QMenu* MnuRun = nullptr;
@@ -106,6 +110,8 @@ private:
     QFileDialog* FOpenDlg = nullptr;
     QFileDialog* FSaveDlg = nullptr;
     QFileDialog* FExportDlg = nullptr;
+    // The user chose to stop the work in order to close: closing goes on once it has stopped.
+    bool FCloseAfterWork = false;
 
     void createResultEdit();
     void createMenus();
@@ -113,6 +119,9 @@ private:
     void createStatusBar();
     QFileDialog* createFileDialog(const char* name, int acceptMode);
     void createCrystalView();
+    void createBackground();
+    // Closing while work runs: asks whether to stop it; true when the window may close now.
+    bool closeDuringWork();
     // The Save command; true once the log is written.
     bool saveLog();
     // Before the log is replaced or the window closes: a log the user would lose is saved first

@@ -1,15 +1,17 @@
 // The log's figures on the real editor (offscreen), each beside its floor.
-// Usage: kalvoria-gui-bench append|memory|save|open|listing|scroll|frame
+// Usage: kalvoria-gui-bench append|memory|save|open|listing|scroll|frame|background
 // Prints "RESULT name ours floor unit" lines.
 #include "app/UCrystalView.h"
 #include "commands/UCommands.h"
 #include "cli/UCliMain.h"
 #include "qt/UFonts.h"
 #include "qt/ULogView.h"
+#include "qt/UQtBackground.h"
 #include "qt/UQtResultLines.h"
 #include "text/URecordFile.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -238,8 +240,49 @@ int main(int argc, char** argv)
         }
         std::sort(frames.begin(), frames.end());
         Result("crystal_view_frame_97336_particles", frames[frames.size() / 2], 16, "ms");
+    } else if (mode == "background") {
+        // The all-particle electric totals of a 20×20×20 rock-salt block (9261 ions) and their
+        // report into the log: through the window's background service (a thread of its own while
+        // the window's event loop runs) against the same command in place on the interface
+        // thread; medians of 11 runs, alternating.
+        QMainWindow window;
+        auto* view = new TLogView;
+        window.setCentralWidget(view);
+        window.resize(928, 479);
+        TEditLines log(view);
+        TQtBackground background(&window, view, nullptr);
+        TSetupOptions setup;
+        TUnitCell cell;
+        cell.A = cell.B = cell.C = 2.82e-10;
+        cell.Q = 1.6e-19;
+        TCrystalNodes nodes;
+        TLatticeShape shape;
+        shape.NA = shape.NB = shape.NC = 20;
+        shape.Charges = TChargePattern::Alternating;
+        nodes.BuildLattice(cell, shape);
+        nodes.InitFqTemp(nodes.CellCount);
+        double epsr = 1;
+        TScriptedInputBox inputBox;
+        TScriptedMessageBox messageBox;
+        TScriptedForm f1, f2, f3;
+        TCommandContext c{setup, cell, nodes, epsr, log, inputBox, messageBox, f1, f2, f3};
+        std::vector<double> beside, inPlace;
+        std::string besideText, inPlaceText;
+        for (int i = 0; i < 11; ++i) {
+            c.Background = &background;
+            beside.push_back(TimeMs(1, [] {}, [&] { Commands::CalcTotalAllFq(c); view->viewport()->repaint(); }));
+            besideText = log.Text();
+            c.Background = nullptr;
+            inPlace.push_back(TimeMs(1, [] {}, [&] { Commands::CalcTotalAllFq(c); view->viewport()->repaint(); }));
+            inPlaceText = log.Text();
+        }
+        if (besideText != inPlaceText) {
+            std::fprintf(stderr, "the two roads wrote different logs\n");
+            return 1;
+        }
+        Result("all_fq_9261_beside_the_window", Median(beside), Median(inPlace), "ms");
     } else {
-        std::fprintf(stderr, "usage: %s append|memory|save|open|listing|scroll|frame\n", argv[0]);
+        std::fprintf(stderr, "usage: %s append|memory|save|open|listing|scroll|frame|background\n", argv[0]);
         return 2;
     }
     return 0;

@@ -1,5 +1,7 @@
 #include "cli/UCliMain.h"
 
+#include "cli/UCliProgress.h"
+
 #include "commands/UScriptedSession.h"
 
 #include "commands/UCommands.h"
@@ -32,6 +34,11 @@ struct TSession : TScriptedSession {
         // The two-cell dialog's texts the first time it opens; pair-fg leaves EditEpsr as it was.
         FrmSet2CellIndex.Texts = {{"EditIndex1", "0"}, {"EditIndex2", "1"}, {"EditEpsr", "1.0"}};
     }
+
+    TInPlaceBackground Background;
+
+    // Set by SIGINT: no further command runs.
+    bool Interrupted() const { return Background.Stop && Background.Stop->load(); }
 
     // An answer a command did not ask for must not reach the next command.
     void DropUnusedAnswers()
@@ -238,7 +245,8 @@ void PrintHelp(std::ostream& out)
            "file error ends the run at once (message on standard error, the log so far still written);\n"
            "a command that computed nothing (an index outside the lattice, no lattice yet, a scratch\n"
            "array shorter than the lattice) says why on standard error, the run goes on and ends with\n"
-           "status 1; 2 bad usage.\n\n"
+           "status 1; 2 bad usage; 130 interrupted by Ctrl+C (the commands before it written whole,\n"
+           "nothing of the stopped one). On a terminal, long commands show a progress line on standard error.\n\n"
            "Example:\n"
            "  kalvoria-cli --a 2E-10 --b 2E-10 --c 2E-10 lattice size-fq 8 total-fq 0 pair-fq 0 7 1\n"
            "  kalvoria-cli --a 2.82E-10 --b 2.82E-10 --c 2.82E-10 --q 1.6E-19 --cells 2 2 2 \\\n"
@@ -414,6 +422,8 @@ int RunCommands(TSession& s, const TOptions& o, const std::vector<TInvocation>& 
             const std::size_t refused = s.Refusals.size();
             invocation.Command->Run(s, invocation.Args);
             s.DropUnusedAnswers();
+            if (s.Interrupted())
+                return CliInterrupted;
             if (s.MessageBox.Shown.size() > shown) {
                 for (std::size_t k = shown; k < s.MessageBox.Shown.size(); ++k)
                     err << s.MessageBox.Shown[k].Text << "\n";
@@ -464,7 +474,7 @@ bool WriteLog(const TSession& s, const TOptions& o, std::ostream& out, std::ostr
 
 } // namespace
 
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const TCliTerminal& terminal)
 {
     std::size_t next = 0;
     const TOptions options = ReadOptions(args, next, out, err);
@@ -476,8 +486,24 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
     TSession s;
     s.Setup.AutoClear = options.AutoClear;
+    s.Context.Background = &s.Background;
+    s.Background.Stop = terminal.Interrupted;
+    TProgressLine line(err);
+    if (terminal.ProgressLine) {
+        s.Background.Told = [&line](const std::string& what, long long done, long long total) {
+            line.Told(what, done, total);
+        };
+        s.Background.Ended = [&line] { line.End(); };
+    }
     const int status = RunCommands(s, options, *invocations, err);
     if (!WriteLog(s, options, out, err))
         return CliFailed;
+    if (status == CliInterrupted) {
+        // The stopped command wrote nothing; the log above is that of the commands before it.
+        err << ProgramName << ": interrupted";
+        if (!s.Background.Stopped.empty())
+            err << " (" << s.Background.Stopped << " stopped, nothing of it written)";
+        err << "\n";
+    }
     return status;
 }

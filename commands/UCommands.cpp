@@ -1,7 +1,12 @@
 #include "commands/UCommands.h"
 
 #include "commands/UFormFields.h"
+#include "lattice/ULatticeUndo.h"
 #include "text/UNumText.h"
+#include "text/URecordFile.h"
+
+#include <optional>
+#include <utility>
 
 const char* const SizeTooSmallText = "设置的暂存量的数组大小过小，请重新输入！";
 const char* const SizeTooLargeText = "设置的暂存量的数组大小过大，请重新输入！";
@@ -26,6 +31,37 @@ void Refuse(TCommandContext& c, std::string reason)
 namespace {
 
 const char* const SystemCaption = "系统提示";
+
+// The progress of work run without a background service: to the context's own, if any.
+class TForwardProgress : public TProgress {
+public:
+    explicit TForwardProgress(TProgress* to) : FTo(to) {}
+    void Step(long long done, long long total) override
+    {
+        if (FTo)
+            FTo->Step(done, total);
+    }
+
+private:
+    TProgress* FTo;
+};
+
+// The long part of a command that changes the lattice, run through the background service with
+// what it touches kept aside: stopped, it leaves the lattice as it was and gives no report.
+std::optional<std::string> ComputeOnLattice(TCommandContext& c, const char* what,
+                                            const std::function<std::string(TProgress&)>& compute,
+                                            bool buildsLattice = false)
+{
+    std::string text;
+    const bool done = RunWork(c, what, [&](TProgress& progress) {
+        TLatticeUndo undo(c.Nodes, buildsLattice);
+        text = compute(progress);
+        undo.Keep();
+    });
+    if (!done)
+        return std::nullopt;
+    return text;
+}
 
 void ClearIfAuto(TCommandContext& c)
 {
@@ -175,10 +211,20 @@ void Count(TCommandContext& c)
 
 void CalcSingleCrystalPosition(TCommandContext& c)
 {
+    std::int32_t built = 0;
+    const std::optional<std::string> text = ComputeOnLattice(
+        c, "生成晶格并列出粒子",
+        [&](TProgress& progress) {
+            built = c.Nodes.BuildLattice(c.CrystalCell, c.LatticeShape ? *c.LatticeShape : TLatticeShape());
+            return c.Nodes.CellsText(&progress);
+        },
+        true);
+    if (!text)
+        return;
     ClearIfAuto(c);
-    if (c.Nodes.BuildLattice(c.CrystalCell, c.LatticeShape ? *c.LatticeShape : TLatticeShape()) < 0)
+    if (built < 0)
         Refuse(c, "晶格没有建立（内存不足），列出的是原来的晶格！");
-    c.Log.Add(c.Nodes.CellsText());
+    c.Log.Add(*text);
 }
 
 void CalcG(TCommandContext& c)
@@ -240,11 +286,15 @@ void InitTempGravCount(TCommandContext& c)
 
 void Single2TotalFq(TCommandContext& c)
 {
+    const std::int32_t index = AskCellIndex(c);
     TCellTotal total;
-    Report(c, [&] {
-        total = c.Nodes.CellTotalFq(AskCellIndex(c));
+    std::optional<std::string> text = ComputeOnLattice(c, "计算指定粒子受到的电磁力合力", [&](TProgress&) {
+        total = c.Nodes.CellTotalFq(index);
         return CellTotalFqText(total);
     });
+    if (!text)
+        return;
+    Report(c, [&] { return std::move(*text); });
     RefuseTotal(c, total);
     TellCellTotal(c, TForceFamily::Electric, total);
 }
@@ -253,10 +303,15 @@ void CalcTotalAllFq(TCommandContext& c)
 {
     // A failed computation is reported as such, not as a listing of forces never computed.
     bool computed = false;
-    Report(c, [&] {
-        computed = c.Nodes.CalcAllFq(c.Progress) >= 0;
-        return computed ? c.Nodes.AllFqText() : c.Nodes.AllFqFailedText();
+    std::optional<std::string> text = ComputeOnLattice(c, "计算所有粒子的电磁力合力", [&](TProgress& progress) {
+        // The forces, then their listing: nine tenths and one tenth of the time.
+        TProgressStage summing(&progress, 0, 900, 1000), listing(&progress, 900, 1000, 1000);
+        computed = c.Nodes.CalcAllFq(&summing) >= 0;
+        return computed ? c.Nodes.AllFqText(&listing) : c.Nodes.AllFqFailedText();
     });
+    if (!text)
+        return;
+    Report(c, [&] { return std::move(*text); });
     if (computed)
         TellAllTotals(c, TForceFamily::Electric);
     else
@@ -266,13 +321,19 @@ void CalcTotalAllFq(TCommandContext& c)
 // The scratch listings: up to 100000 entries, hundreds of megabytes of text. The progress covers
 // the whole command: making the text (about a tenth of the time in the window), then putting
 // it into the log; it reaches its end only when the listing is in the log.
+// With a background service the listing is all its work: the log takes the text at once.
 template <typename List>
-void ReportListing(TCommandContext& c, std::int32_t entries, List list)
+void ReportListing(TCommandContext& c, const char* what, std::int32_t entries, List list)
 {
     const long long total = entries;
-    const long long made = total / 10;
-    TProgressStage making(c.Progress, 0, made, total);
-    const std::string text = list(c.Progress ? &making : nullptr);
+    const long long made = c.Background ? total : total / 10;
+    std::string text;
+    const bool done = RunWork(c, what, [&](TProgress& progress) {
+        TProgressStage making(&progress, 0, made, total);
+        text = list(&making);
+    });
+    if (!done)
+        return;
     ClearIfAuto(c);
     if (!c.Progress) {
         c.Log.Add(text);
@@ -284,16 +345,21 @@ void ReportListing(TCommandContext& c, std::int32_t entries, List list)
 
 void ShowSepFq(TCommandContext& c)
 {
-    ReportListing(c, c.Nodes.FqTempCount, [&](TProgress* progress) { return c.Nodes.FqTempText(progress); });
+    ReportListing(c, "列出电磁力暂存数组", c.Nodes.FqTempCount,
+                  [&](TProgress* progress) { return c.Nodes.FqTempText(progress); });
 }
 
 void TotalFg(TCommandContext& c)
 {
+    const std::int32_t index = AskCellIndex(c);
     TCellTotal total;
-    Report(c, [&] {
-        total = c.Nodes.CellTotalFg(AskCellIndex(c));
+    std::optional<std::string> text = ComputeOnLattice(c, "计算指定粒子受到的引力合力", [&](TProgress&) {
+        total = c.Nodes.CellTotalFg(index);
         return CellTotalFgText(total);
     });
+    if (!text)
+        return;
+    Report(c, [&] { return std::move(*text); });
     RefuseTotal(c, total);
     TellCellTotal(c, TForceFamily::Gravity, total);
 }
@@ -301,10 +367,15 @@ void TotalFg(TCommandContext& c)
 void ToTalAllFg(TCommandContext& c)
 {
     bool computed = false;
-    Report(c, [&] {
-        computed = c.Nodes.CalcAllFg(c.Progress) >= 0;
-        return computed ? c.Nodes.AllFgText() : c.Nodes.AllFgFailedText();
+    std::optional<std::string> text = ComputeOnLattice(c, "计算所有粒子的引力合力", [&](TProgress& progress) {
+        // The forces, then their listing: nine tenths and one tenth of the time.
+        TProgressStage summing(&progress, 0, 900, 1000), listing(&progress, 900, 1000, 1000);
+        computed = c.Nodes.CalcAllFg(&summing) >= 0;
+        return computed ? c.Nodes.AllFgText(&listing) : c.Nodes.AllFgFailedText();
     });
+    if (!text)
+        return;
+    Report(c, [&] { return std::move(*text); });
     // An empty lattice gives an empty listing, no totals.
     if (computed && c.Nodes.CellCount > 0)
         TellAllTotals(c, TForceFamily::Gravity);
@@ -314,7 +385,8 @@ void ToTalAllFg(TCommandContext& c)
 
 void ShowAllTempFg(TCommandContext& c)
 {
-    ReportListing(c, c.Nodes.FgTempCount, [&](TProgress* progress) { return c.Nodes.FgTempText(progress); });
+    ReportListing(c, "列出引力暂存数组", c.Nodes.FgTempCount,
+                  [&](TProgress* progress) { return c.Nodes.FgTempText(progress); });
 }
 
 void New(TCommandContext& c)
@@ -324,15 +396,38 @@ void New(TCommandContext& c)
 
 void Open(TCommandContext& c, const std::string& path)
 {
-    c.Log.LoadFromFile(path);
+    // Read and decoded beside the window; the log takes the text only when it is all there.
+    std::string text;
+    if (!RunWork(c, "打开记录文件", [&](TProgress& progress) {
+            const std::string bytes = ReadRecordFile(path);
+            progress.Step(1, 2);
+            text = DecodeRecord(bytes);
+            progress.Step(2, 2);
+        }))
+        return;
+    c.Log.SetText(text);
 }
 
 void Save(TCommandContext& c, const std::string& path)
 {
-    c.Log.SaveToFile(path);
+    // Stopped part-way, the old file stays as it was.
+    RunWork(c, "保存记录文件", [&](TProgress& progress) { c.Log.SaveToFile(path, &progress); });
 }
 
 } // namespace Commands
+
+bool RunWork(TCommandContext& c, const std::string& what, const std::function<void(TProgress&)>& work)
+{
+    if (c.Background)
+        return c.Background->Run(what, work);
+    TForwardProgress progress(c.Progress);
+    try {
+        work(progress);
+    } catch (const EWorkCancelled&) {
+        return false;
+    }
+    return true;
+}
 
 void ShowProbeParams(double x, double y, double z, double m, double q, TLines* log)
 {

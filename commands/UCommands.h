@@ -6,6 +6,7 @@
 #include "commands/UResultLines.h"
 #include "commands/UServices.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,13 @@ struct TCommandContext {
     // Told why a command computed nothing where no message box says so (the log may hold a
     // failure notice, or nothing): kalvoria-cli's exit status must tell a script. None by default.
     std::vector<std::string>* Refusals = nullptr;
+    // Runs the long part of a command; without it that part runs in place and cannot be stopped.
+    TBackground* Background = nullptr;
 };
+
+// Runs work through c's background service; false when the user stopped it, which leaves
+// everything as it was: the command then writes nothing.
+bool RunWork(TCommandContext& c, const std::string& what, const std::function<void(TProgress&)>& work);
 
 // The calculation commands, one per menu item. Each reads its dialog or input
 // box, calls the model, clears the log when AutoClear says so and appends its

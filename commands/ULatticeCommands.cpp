@@ -122,7 +122,9 @@ void CalcCellEnergy(TCommandContext& c)
 {
     // Cancelling takes the default, 0, as the per-particle totals do.
     const std::int32_t index = StrToInt(c.InputBox.Ask("系统提示", "输入待计算的元胞序号：", "0"));
-    const TParticleEnergy e = CalcParticleEnergy(c.Nodes, index, c.Nodes.Epsr);
+    TParticleEnergy e;
+    if (!RunWork(c, "计算指定粒子的势能", [&](TProgress&) { e = CalcParticleEnergy(c.Nodes, index, c.Nodes.Epsr); }))
+        return;
     if (e.Status != TEnergyStatus::Ok)
         Refuse(c, IndexRefusalText(c.Nodes, index));
     const std::string text = e.Status != TEnergyStatus::Ok
@@ -136,7 +138,10 @@ void CalcCellEnergy(TCommandContext& c)
 
 void CalcTotalEnergy(TCommandContext& c)
 {
-    const TTotalEnergy e = ::CalcTotalEnergy(c.Nodes, c.Nodes.Epsr, RowProgress(c.Progress));
+    TTotalEnergy e;
+    if (!RunWork(c, "计算晶体的总势能",
+                 [&](TProgress& progress) { e = ::CalcTotalEnergy(c.Nodes, c.Nodes.Epsr, RowProgress(&progress)); }))
+        return;
     // Without a lattice nothing is written, as the Madelung command does.
     if (e.Status == TEnergyStatus::NoLattice) {
         Refuse(c, NoLatticeText);
@@ -152,7 +157,9 @@ void CalcTotalEnergy(TCommandContext& c)
 
 void CalcMadelung(TCommandContext& c)
 {
-    const TMadelungResult m = ::CalcMadelung(c.Nodes);
+    TMadelungResult m;
+    if (!RunWork(c, "计算马德隆常数", [&](TProgress&) { m = ::CalcMadelung(c.Nodes); }))
+        return;
     // Without a lattice nothing is written, as the pair commands do.
     if (m.Status == TMadelungStatus::NoLattice) {
         Refuse(c, NoLatticeText);

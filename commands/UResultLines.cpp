@@ -58,12 +58,15 @@ void TLines::LoadFromFile(const std::string& path)
     SetText(text);
 }
 
-void TLines::SaveToFile(const std::string& path) const
+void TLines::SaveToFile(const std::string& path, TProgress* progress) const
 {
     const std::string text = Text();
     // In pieces, as the window saves: the same encoder sees the same cuts.
     constexpr std::size_t PieceBytes = 1 << 20;
+    const auto pieces = static_cast<long long>(text.size() / PieceBytes + 1);
     WriteRecordFile(path, [&](std::size_t k, std::string_view& piece) {
+        if (progress)
+            progress->Step(std::min(static_cast<long long>(k), pieces), pieces);
         if (k > 0 && k * PieceBytes >= text.size())
             return false;
         piece = std::string_view(text).substr(std::min(k * PieceBytes, text.size()), PieceBytes);

@@ -24,7 +24,8 @@ public:
 
     // Record files: GB18030 (code page 936 for every text the program writes) with CR LF.
     virtual void LoadFromFile(const std::string& path);
-    virtual void SaveToFile(const std::string& path) const;
+    // progress, when given, is told of every piece written and may stop the save (the old file stays).
+    virtual void SaveToFile(const std::string& path, TProgress* progress = nullptr) const;
 };
 
 // Every line break (CR LF, LF or a lone CR) written as eol, in one pass.

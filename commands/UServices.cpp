@@ -67,3 +67,49 @@ void TScriptedForm::FieldRefused(const std::string& edit, const EConvertError& e
     if (RefusalEndsRun)
         throw error;
 }
+
+namespace {
+
+class TCheckedProgress : public TProgress {
+public:
+    TCheckedProgress(const TInPlaceBackground& owner, const std::string& what) : FOwner(owner), FWhat(what) {}
+    void Step(long long done, long long total) override
+    {
+        if (FOwner.Told)
+            FOwner.Told(FWhat, done, total);
+        if (FOwner.Stop && FOwner.Stop->load())
+            throw EWorkCancelled();
+    }
+
+private:
+    const TInPlaceBackground& FOwner;
+    const std::string& FWhat;
+};
+
+} // namespace
+
+bool TInPlaceBackground::Run(const std::string& what, const std::function<void(TProgress&)>& work)
+{
+    Ran.push_back(what);
+    struct TEnd {
+        const std::function<void()>& Ended;
+        ~TEnd()
+        {
+            if (Ended)
+                Ended();
+        }
+    } end{Ended};
+    TCheckedProgress progress(*this, what);
+    try {
+        // A stop given before the work began stops it at once.
+        if (Stop && Stop->load()) {
+            Stopped = what;
+            return false;
+        }
+        work(progress);
+    } catch (const EWorkCancelled&) {
+        Stopped = what;
+        return false;
+    }
+    return true;
+}

@@ -2,7 +2,9 @@
 
 #include "lattice/UProgress.h"
 
+#include <atomic>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -113,4 +115,32 @@ public:
     void SetEditVisible(const std::string& edit, bool visible) override;
     int ShowModal() override;
     void FieldRefused(const std::string& edit, const EConvertError& error) override;
+};
+
+// The long part of a command (a computation, a listing, a record file): the window runs it on a
+// thread of its own while it stays live, shows its progress and lets the user stop it; the
+// command-line tool and the tests run it in place. The work must touch nothing of the front end.
+class TBackground {
+public:
+    virtual ~TBackground() = default;
+    // Runs work, named by what (in Chinese, such as "计算晶体的总势能"), which tells the progress it is
+    // given how far it has come; that progress throws EWorkCancelled once the user has stopped the
+    // work. True when the work ran to its end, false when it was stopped; any other exception of
+    // the work reaches the caller.
+    virtual bool Run(const std::string& what, const std::function<void(TProgress&)>& work) = 0;
+};
+
+// Runs the work on the calling thread. Stop, when set (by a signal handler or another thread),
+// stops the work at its next step; Told hears every step before that check.
+class TInPlaceBackground : public TBackground {
+public:
+    const std::atomic<bool>* Stop = nullptr;
+    std::function<void(const std::string& what, long long done, long long total)> Told;
+    // Told when a work ends, however it ends (kalvoria-cli clears its progress line).
+    std::function<void()> Ended;
+    // The names of the works run, in order, and of the last one stopped.
+    std::vector<std::string> Ran;
+    std::string Stopped;
+
+    bool Run(const std::string& what, const std::function<void(TProgress&)>& work) override;
 };

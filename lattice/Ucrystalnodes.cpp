@@ -74,13 +74,15 @@ std::int32_t TCrystalNodes::BuildCubicLattice(TUnitCell templ)
     return 0;
 }
 
-std::string TCrystalNodes::CellsText() const
+std::string TCrystalNodes::CellsText(TProgress* progress) const
 {
     std::string text;
     // After a failed build CellCount reads 8 without particles: list nothing.
     if (!Cells)
         return text;
     for (std::int32_t n = 0; n < CellCount; ++n) {
+        if (progress && n % 1024 == 0)
+            progress->Step(n, CellCount);
         text += "粒子序号：" + IntToStr(n) + "\r\n";
         text += UnitCellText(Cells[n]);
         if (Shape.Charges == TChargePattern::Alternating)
@@ -459,14 +461,14 @@ std::string TCrystalNodes::AllFgFailedText() const
     return FailedText(FgFailedText, FgTempCount, CellCount);
 }
 
-std::string TCrystalNodes::AllFqText() const
+std::string TCrystalNodes::AllFqText(TProgress* progress) const
 {
-    return EntriesText(FqAll.get(), FqAllCount, "计算电磁力元胞力总和的元胞序号:", true);
+    return EntriesText(FqAll.get(), FqAllCount, "计算电磁力元胞力总和的元胞序号:", true, progress);
 }
 
-std::string TCrystalNodes::AllFgText() const
+std::string TCrystalNodes::AllFgText(TProgress* progress) const
 {
     if (!FgAll)
         return "错误：未初始化引力总数的暂存数组！";
-    return EntriesText(FgAll.get(), FgAllCount, "计算引力元胞力总和的元胞序号:", false);
+    return EntriesText(FgAll.get(), FgAllCount, "计算引力元胞力总和的元胞序号:", false, progress);
 }

@@ -76,7 +76,8 @@ public:
     // The particles of shape made from templ: 0, -1 when memory runs out (the old lattice
     // stays), -2 for a shape that CheckShape refuses (nothing changes).
     std::int32_t BuildLattice(TUnitCell templ, const TLatticeShape& shape);
-    std::string CellsText() const;
+    // The listing of the particles; progress, when given, is told how far it has come.
+    std::string CellsText(TProgress* progress = nullptr) const;
 
     void FreeCells();
     void FreeFqTemp();
@@ -111,8 +112,8 @@ public:
     // Spread over the machine's cores; progress, when given, is told how many particles are done.
     std::int32_t CalcAllFq(TProgress* progress = nullptr);
     std::int32_t CalcAllFg(TProgress* progress = nullptr);
-    std::string AllFqText() const;
-    std::string AllFgText() const;
+        std::string AllFqText(TProgress* progress = nullptr) const;
+    std::string AllFgText(TProgress* progress = nullptr) const;
 
     // The totals need a scratch entry for every particle.
     bool FqScratchShort() const { return CellCount > 0 && FqTempCount < CellCount; }

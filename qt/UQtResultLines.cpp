@@ -1,5 +1,6 @@
 #include "qt/UQtResultLines.h"
 
+#include "lattice/UProgress.h"
 #include "qt/ULogView.h"
 #include "text/URecordFile.h"
 #include "text/UUtf8.h"
@@ -65,7 +66,7 @@ std::string TEditLines::TextStart(std::size_t maxBytes) const
     return start.substr(0, Utf8Prefix(start, maxBytes));
 }
 
-void TEditLines::SaveToFile(const std::string& path) const
+void TEditLines::SaveToFile(const std::string& path, TProgress* progress) const
 {
     // The core's encoder, a piece of about a megabyte at a time, each cut at a line break
     // (or a character's start), into one reused buffer: no whole CR LF copy of the log.
@@ -75,7 +76,10 @@ void TEditLines::SaveToFile(const std::string& path) const
     while (starts.back() < bytes.size())
         starts.push_back(starts.back() + std::max<std::size_t>(1, Utf8Prefix(bytes.substr(starts.back()), PieceBytes)));
     std::string piece;
+    const auto pieces = static_cast<long long>(starts.size() - 1);
     WriteRecordFile(path, [&](std::size_t k, std::string_view& out) {
+        if (progress)
+            progress->Step(std::min(static_cast<long long>(k), pieces), pieces);
         if (k + 1 >= starts.size())
             return false;
         piece.clear();

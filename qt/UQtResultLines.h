@@ -18,7 +18,7 @@ public:
     void SetText(const std::string& text) override;
     // Encoded from the view's text a piece at a time while the pieces already made are on
     // their way to the disk.
-    void SaveToFile(const std::string& path) const override;
+    void SaveToFile(const std::string& path, TProgress* progress = nullptr) const override;
     // The start of Text(), at most maxBytes and whole characters, read without copying the log.
     std::string TextStart(std::size_t maxBytes) const;
 

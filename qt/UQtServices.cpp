@@ -21,7 +21,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTextDocument>
@@ -133,40 +132,6 @@ void TQtForm::FieldRefused(const std::string& edit, const EConvertError& error)
         field->setFocus();
         field->selectAll();
     }
-}
-
-TQtProgress::~TQtProgress()
-{
-    delete FDialog;
-}
-
-void TQtProgress::Step(long long done, long long total)
-{
-    // Short work finishes before anyone could read a dialog.
-    if (total < FLongWork)
-        return;
-    if (!FClock.isValid())
-        FClock.start();
-    if (!FDialog) {
-        const qint64 ms = FClock.elapsed();
-        if (done >= total || ms < ShowAfterMs || (done > 0 && ms * total / done < LongMs))
-            return;
-        FDialog = new QProgressDialog(FLabel, QString(), 0, 1000, FParent);
-        UseDialogFrame(FDialog);
-        FDialog->setObjectName(QStringLiteral("ProgressDlg"));
-        FDialog->setWindowTitle(QStringLiteral("系统提示"));
-        FDialog->setWindowModality(Qt::NonModal);
-        // The keyboard stays with the window: keys typed meanwhile are the window's when the work ends.
-        FDialog->setAttribute(Qt::WA_ShowWithoutActivating);
-        FDialog->setMinimumDuration(0);
-        FDialog->setAutoClose(false);
-        FDialog->setAutoReset(false);
-    }
-    FDialog->setValue(static_cast<int>(done * 1000 / total));
-    if (done >= total)
-        FDialog->hide();
-    else
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 TBusyCursor::TBusyCursor()

@@ -2,7 +2,6 @@
 
 #include "commands/UServices.h"
 
-#include <QElapsedTimer>
 #include <QFont>
 #include <QString>
 #include <functional>
@@ -12,7 +11,6 @@
 class QDialog;
 class QFileDialog;
 class QLineEdit;
-class QProgressDialog;
 class QWidget;
 
 // The platform services on Qt: real dialogs for the commands' questions.
@@ -63,31 +61,6 @@ public:
 private:
     QDialog* FDialog;
     std::function<void(const std::string&)> FShowError;
-};
-
-// A progress dialog for long work (all the totals of a big lattice), made only once the
-// work is long: `longWork` steps or more in all, still running after ShowAfterMs and not about
-// to end (a second or more in all, as far as its steps tell). It is not modal: the window is
-// busy anyway, and no user input is handled meanwhile.
-class TQtProgress : public TProgress {
-public:
-    explicit TQtProgress(QWidget* parent, const QString& label = QStringLiteral("正在生成列表……"),
-                         long long longWork = 10000)
-        : FParent(parent), FLabel(label), FLongWork(longWork)
-    {
-    }
-    ~TQtProgress() override;
-    void Step(long long done, long long total) override;
-    QProgressDialog* Dialog() const { return FDialog; }
-    static constexpr qint64 ShowAfterMs = 300;
-    static constexpr qint64 LongMs = 1000;
-
-private:
-    QWidget* FParent;
-    QString FLabel;
-    long long FLongWork;
-    QElapsedTimer FClock;
-    QProgressDialog* FDialog = nullptr;
 };
 
 // A wait cursor while long work (a large record, a huge listing) runs on the

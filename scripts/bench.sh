@@ -52,6 +52,8 @@ row "page down in a 1,000,000-line log (vs 16 ms budget)" "$po" "$pf" ms 1.0
 row "jump to the middle of a 1,000,000-line log (vs 16 ms budget)" "$jo" "$jf" ms 1.0
 read -r _ _ o f _ < <(gui save)
 row "Save of a 50 MB log (vs writing its UTF-8 unencoded)" "$o" "$f" ms 5
+read -r _ _ o f _ < <(gui background)
+row "all-particle electric totals + report, 9261 particles, beside the window (vs in place)" "$o" "$f" ms 1.1
 read -r _ _ o f _ < <(gui frame)
 row "crystal view, a frame turning 97,336 particles with their arrows (vs 16 ms budget)" "$o" "$f" ms 1.0
 

@@ -129,7 +129,8 @@ const auto Sized = [](Window& w) {
 
 const ClearCase ClearCases[] = {
     {"Count", [](Window& w) { w.Accept(w.FrmSetupCrystal); }, Commands::Count, {"Show SetupCrystal"}},
-    {"Lattice", [](Window&) {}, Commands::CalcSingleCrystalPosition, {"Clear 0/0/0", "Add"}},
+    // Cleared once the lattice is built and listed: a lattice command stopped on the way clears nothing.
+    {"Lattice", [](Window&) {}, Commands::CalcSingleCrystalPosition, {"Clear 8/0/0", "Add"}},
     {"ProbeAccepted", [](Window& w) { w.Accept(w.FrmSetItem); }, Commands::CalcG,
      {"Clear 0/0/0", "Show SetItem", "Add", "Add", "Add"}},
     {"ProbeCancelled", [](Window&) {}, Commands::CalcG, {"Clear 0/0/0", "Show SetItem"}},

@@ -2,6 +2,8 @@
 
 #include "UiTestFixture.h"
 
+#include "qt/UQtBackground.h"
+
 #include "dialogs/UFrmSetItem.h"
 #include "dialogs/UFrmSetupCrystal.h"
 #include "dialogs/USet2CellIndex.h"
@@ -1334,7 +1336,7 @@ private slots:
         QElapsedTimer took;
         took.start();
         trigger("MnuShowAllTempFg");
-        if (took.elapsed() < TQtProgress::ShowAfterMs)
+        if (took.elapsed() < TQtProgressBox::ShowAfterMs)
             QVERIFY(!progressShown);
         QVERIFY(!FrmMain->findChild<QProgressDialog*>(QStringLiteral("ProgressDlg")));
         QVERIFY(logText().endsWith(QStringLiteral("暂存引力力元胞序号:99999\r\n") + QString::fromStdString(T3DValueNum().FgTotalText()) + QStringLiteral("\r\n")));

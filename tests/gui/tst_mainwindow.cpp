@@ -4,6 +4,7 @@
 #include "dialogs/UFrmSetItem.h"
 #include "dialogs/UFrmSetupCrystal.h"
 #include "dialogs/USet2CellIndex.h"
+#include "qt/UQtBackground.h"
 #include "text/UException.h"
 
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QMenuBar>
 #include "qt/ULogView.h"
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -424,20 +426,27 @@ private slots:
             m->accept();
         });
         Guarded([] { throw EInOutError("Cannot open file /x"); });
-        // Work nine tenths done when the moment has passed is about to end: no dialog for it.
-        TQtProgress nearlyDone(FrmMain);
-        nearlyDone.Step(0, 1000000);
-        QTest::qWait(TQtProgress::ShowAfterMs + 50);
-        nearlyDone.Step(900000, 1000000);
+        // Work nine tenths done when the moment has passed is about to end: no box for it.
+        TQtProgressBox nearlyDone(FrmMain, QStringLiteral("计算晶体的总势能"), [] {});
+        nearlyDone.Update(0, 1000000);
+        QTest::qWait(TQtProgressBox::ShowAfterMs + 50);
+        nearlyDone.Update(900000, 1000000);
         QVERIFY(!nearlyDone.Dialog());
-        TQtProgress progress(FrmMain);
-        progress.Step(0, 1000000);
+        bool cancelled = false;
+        TQtProgressBox progress(FrmMain, QStringLiteral("计算晶体的总势能"), [&cancelled] { cancelled = true; });
+        progress.Update(0, 1000000);
         QVERIFY(!progress.Dialog()); // until the work has taken a while
-        QTest::qWait(TQtProgress::ShowAfterMs + 50);
-        progress.Step(1, 1000000);
+        QTest::qWait(TQtProgressBox::ShowAfterMs + 50);
+        progress.Update(1, 1000000);
         QVERIFY(progress.Dialog());
         check(progress.Dialog(), QStringLiteral("progress dialog"));
-        progress.Step(1000000, 1000000);
+        // It names the work and can stop it: 取消, and Esc too.
+        QVERIFY(progress.Dialog()->labelText().startsWith(QStringLiteral("正在计算晶体的总势能…")));
+        QCOMPARE(progress.Dialog()->findChild<QPushButton*>(QStringLiteral("CancelButton"))->text(),
+                 QStringLiteral("取消"));
+        QTest::keyClick(progress.Dialog(), Qt::Key_Escape);
+        QVERIFY(cancelled);
+        progress.Hide();
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(", "))));
         // The forms keep their sizes.
         QCOMPARE(AboutBox->size(), QSize(298, 213));
