@@ -1,0 +1,225 @@
+#pragma once
+
+// The accurate rows, written once over a vector type and compiled once per instruction set
+// (UAccurateScalar.cpp, UAccurateAvx2.cpp). Every variant runs the same IEEE operations on the
+// same eight lanes in the same order, so all of them give the same bits.
+//
+// Why the sums are right to the last printed digit. u = 2⁻⁵³. For each pair the kernel forms:
+//  - d = pᵢ − pⱼ exactly, as dh + dl (TwoSum);
+//  - r² = Σ(dh + dl)² as sh + sl: the squares of dh exactly (FMA), their sum exactly (TwoSum),
+//    the rest (the errors and 2·dh·dl, each below 5u·r²) in plain doubles: sh + sl is r² within
+//    about 30u²·r²;
+//  - y = RN(1/RN(√sh)) = r⁻¹(1 + ε), |ε| < 3u, so g = r²·y² − 1 (formed with FMA, error < 25u²) is
+//    below 10u, and r⁻³ = y³·(1 − 3g/2 + 15g²/8) to within 4·|g|³, y³ taken exactly as a sum of
+//    products: w = r⁻³ within about 120u²; the same for r⁻¹ = y·(1 − g/2 + 3g²/8);
+//  - the term Wⱼ·d·w as a double-double within about 160u² of its size |tⱼ|.
+// Each lane adds its terms with TwoSum on the high parts (exact) and plain doubles for the rest,
+// renormalised every 16 blocks, which costs at most (17n + 32)u²·Σ|tⱼ| for n terms per lane; the
+// eight lanes are added in double-double. So for N ≤ 100,000 particles the error of a sum is below
+// (160 + 17·N/8 + 64)·u²·Σ|tⱼ| < 2.7e-27·Σ|tⱼ| ≤ 2.7e-22·max|tⱼ|. The caller multiplies by the law's
+// factor in double-double (error ~10u²) and rounds once (u): the printed double is within
+// 1.2e-16·|exact| + 3e-22·max|tⱼ| of the exact total, which is the nearest double to it unless
+// the exact total lies within about 1e-21 of its size from a rounding boundary, and always within
+// max(2e-15·|exact|, 1e-20·max|tⱼ|). The scaling of TRowParticles keeps |p| < 1, so every r² is
+// below 75 and, when the row's check passes, at least 2⁻⁶⁰⁰: nothing on the way under- or overflows
+// (below that the caller takes the law's own road).
+
+#include "lattice/UAccurateRows.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace AccurateKernel {
+
+constexpr int Lanes = 8;
+constexpr int RenormBlocks = 16;
+constexpr double SmallestSquare = 0x1p-600;
+
+template <class Op>
+struct TKernel {
+    using V = typename Op::V;
+    static constexpr int K = Op::K;
+    static constexpr int W = Op::W;
+    static_assert(K * W == Lanes, "eight lanes on every processor");
+
+    static inline void TwoSum(V a, V b, V& s, V& e)
+    {
+        s = a + b;
+        const V bb = s - a;
+        e = (a - (s - bb)) + (b - bb);
+    }
+    static inline void TwoDiff(V a, V b, V& s, V& e)
+    {
+        s = a - b;
+        const V bb = s - a;
+        e = (a - (s - bb)) - (b + bb);
+    }
+
+    // The lanes' double-doubles added in lane order.
+    static TDD Combine(const V* high, const V* low)
+    {
+        alignas(64) double h[Lanes], l[Lanes];
+        for (int k = 0; k < K; ++k) {
+            Op::Store(h + k * W, high[k]);
+            Op::Store(l + k * W, low[k]);
+        }
+        TDD sum{h[0], l[0]};
+        for (int lane = 1; lane < Lanes; ++lane)
+            sum = AddDD(sum, TDD{h[lane], l[lane]});
+        return sum;
+    }
+
+    // r² of the pair (i, lane) as sh + sl with the particle's own difference dh + dl; coinciding
+    // particles get sh = 1 and a zero mask.
+    struct TPair {
+        V dh[3], dl[3], sh, sl, same;
+    };
+    static inline TPair Pair(const V pi[3], const double* const coords[3], std::size_t j)
+    {
+        TPair p;
+        V sq[3], se[3];
+        for (int c = 0; c < 3; ++c) {
+            TwoDiff(pi[c], Op::Load(coords[c] + j), p.dh[c], p.dl[c]);
+            sq[c] = p.dh[c] * p.dh[c];
+            se[c] = Op::Fms(p.dh[c], p.dh[c], sq[c]);
+        }
+        V s1, e1, e2;
+        TwoSum(sq[0], sq[1], s1, e1);
+        TwoSum(s1, sq[2], p.sh, e2);
+        V cross = p.dh[0] * p.dl[0];
+        cross = Op::Fma(p.dh[1], p.dl[1], cross);
+        cross = Op::Fma(p.dh[2], p.dl[2], cross);
+        const V rest = ((se[0] + se[1]) + se[2]) + (e1 + e2);
+        p.sl = Op::Fma(Op::Set1(2), cross, rest);
+        p.same = Op::IsZero(p.sh);
+        p.sh = Op::Select(p.same, Op::Set1(1), p.sh);
+        p.sl = Op::Select(p.same, Op::Set1(0), p.sl);
+        return p;
+    }
+
+    static bool Force(const TRowParticles& pt, std::int32_t i, const double* weights, TDD out[3])
+    {
+        const double* const coords[3] = {pt.X.data(), pt.Y.data(), pt.Z.data()};
+        const V pi[3] = {Op::Set1(pt.X[i]), Op::Set1(pt.Y[i]), Op::Set1(pt.Z[i])};
+        const V zero = Op::Set1(0), minusOne = Op::Set1(-1), c2 = Op::Set1(1.875), c1 = Op::Set1(-1.5);
+        V ah[3][K], al[3][K];
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < K; ++k)
+                ah[c][k] = al[c][k] = zero;
+        V least = Op::Set1(1);
+        const std::size_t blocks = (static_cast<std::size_t>(pt.Count) + Lanes - 1) / Lanes;
+        for (std::size_t b = 0; b < blocks; ++b) {
+            for (int k = 0; k < K; ++k) {
+                const std::size_t j = b * Lanes + static_cast<std::size_t>(k * W);
+                const TPair p = Pair(pi, coords, j);
+                least = Op::Min(least, p.sh);
+                const V y = Op::Set1(1) / Op::Sqrt(p.sh);
+                const V yy = y * y, yyLow = Op::Fms(y, y, yy);
+                const V g = Op::Fma(p.sh, yy, minusOne) + Op::Fma(p.sh, yyLow, p.sl * yy);
+                const V y3 = y * yy;
+                const V y3Low = Op::Fma(y, yyLow, Op::Fms(y, yy, y3));
+                const V corr = g * Op::Fma(g, c2, c1);
+                const V wLow = Op::Fma(y3, corr, Op::Fma(y3Low, corr, y3Low));
+                const V wj = Op::Select(p.same, zero, Op::Load(weights + j));
+                const V wwh = wj * y3;
+                const V wwl = Op::Fma(wj, wLow, Op::Fms(wj, y3, wwh));
+                for (int c = 0; c < 3; ++c) {
+                    const V vh = p.dh[c] * wwh;
+                    const V vl = Op::Fms(p.dh[c], wwh, vh) + Op::Fma(p.dh[c], wwl, p.dl[c] * wwh);
+                    V t;
+                    TwoSum(ah[c][k], vh, ah[c][k], t);
+                    al[c][k] = al[c][k] + (t + vl);
+                }
+            }
+            if ((b + 1) % RenormBlocks == 0)
+                for (int c = 0; c < 3; ++c)
+                    for (int k = 0; k < K; ++k)
+                        TwoSum(ah[c][k], al[c][k], ah[c][k], al[c][k]);
+        }
+        for (int c = 0; c < 3; ++c)
+            out[c] = Combine(ah[c], al[c]);
+        alignas(64) double l[Lanes];
+        // Lanes of padding hold squares above 1; the check needs only the smallest.
+        for (int k = 0; k < K; ++k)
+            Op::Store(l + k * W, least);
+        for (double s : l)
+            if (!(s >= SmallestSquare))
+                return false;
+        return true;
+    }
+
+    static bool Potential(const TRowParticles& pt, std::int32_t i, std::int32_t first, std::int32_t last, TDD& q,
+                          TDD& m)
+    {
+        q = m = TDD{};
+        if (first >= last)
+            return true;
+        const double* const coords[3] = {pt.X.data(), pt.Y.data(), pt.Z.data()};
+        const V pi[3] = {Op::Set1(pt.X[i]), Op::Set1(pt.Y[i]), Op::Set1(pt.Z[i])};
+        const V zero = Op::Set1(0), minusOne = Op::Set1(-1), c2 = Op::Set1(0.375), c1 = Op::Set1(-0.5);
+        V qh[K], ql[K], mh[K], ml[K];
+        for (int k = 0; k < K; ++k)
+            qh[k] = ql[k] = mh[k] = ml[k] = zero;
+        V least = Op::Set1(1);
+        const std::size_t firstBlock = static_cast<std::size_t>(first) / Lanes;
+        const std::size_t endBlock = (static_cast<std::size_t>(last) + Lanes - 1) / Lanes;
+        alignas(64) double edgeQ[Lanes], edgeM[Lanes];
+        for (std::size_t b = firstBlock; b < endBlock; ++b) {
+            const std::size_t base = b * Lanes;
+            const double* wq = pt.Q.data() + base;
+            const double* wm = pt.M.data() + base;
+            // The blocks at the ends of the range: particles outside it weigh nothing here.
+            if (base < static_cast<std::size_t>(first) || base + Lanes > static_cast<std::size_t>(last)) {
+                for (int lane = 0; lane < Lanes; ++lane) {
+                    const std::size_t j = base + static_cast<std::size_t>(lane);
+                    const bool inside = j >= static_cast<std::size_t>(first) && j < static_cast<std::size_t>(last);
+                    edgeQ[lane] = inside ? wq[lane] : 0;
+                    edgeM[lane] = inside ? wm[lane] : 0;
+                }
+                wq = edgeQ;
+                wm = edgeM;
+            }
+            for (int k = 0; k < K; ++k) {
+                const std::size_t j = base + static_cast<std::size_t>(k * W);
+                const TPair p = Pair(pi, coords, j);
+                least = Op::Min(least, p.sh);
+                const V y = Op::Set1(1) / Op::Sqrt(p.sh);
+                const V yy = y * y, yyLow = Op::Fms(y, y, yy);
+                const V g = Op::Fma(p.sh, yy, minusOne) + Op::Fma(p.sh, yyLow, p.sl * yy);
+                const V yLow = y * (g * Op::Fma(g, c2, c1));
+                const V wqj = Op::Select(p.same, zero, Op::Load(wq + k * W));
+                const V wmj = Op::Select(p.same, zero, Op::Load(wm + k * W));
+                V t;
+                const V th = wqj * y;
+                const V tl = Op::Fma(wqj, yLow, Op::Fms(wqj, y, th));
+                TwoSum(qh[k], th, qh[k], t);
+                ql[k] = ql[k] + (t + tl);
+                const V uh = wmj * y;
+                const V ul = Op::Fma(wmj, yLow, Op::Fms(wmj, y, uh));
+                TwoSum(mh[k], uh, mh[k], t);
+                ml[k] = ml[k] + (t + ul);
+            }
+            if ((b - firstBlock + 1) % RenormBlocks == 0)
+                for (int k = 0; k < K; ++k) {
+                    TwoSum(qh[k], ql[k], qh[k], ql[k]);
+                    TwoSum(mh[k], ml[k], mh[k], ml[k]);
+                }
+        }
+        q = Combine(qh, ql);
+        m = Combine(mh, ml);
+        alignas(64) double l[Lanes];
+        for (int k = 0; k < K; ++k)
+            Op::Store(l + k * W, least);
+        for (double s : l)
+            if (!(s >= SmallestSquare))
+                return false;
+        return true;
+    }
+};
+
+bool ForceScalar(const TRowParticles& p, std::int32_t i, const double* weights, TDD out[3]);
+bool PotentialScalar(const TRowParticles& p, std::int32_t i, std::int32_t first, std::int32_t last, TDD& q, TDD& m);
+bool ForceAvx2(const TRowParticles& p, std::int32_t i, const double* weights, TDD out[3]);
+bool PotentialAvx2(const TRowParticles& p, std::int32_t i, std::int32_t first, std::int32_t last, TDD& q, TDD& m);
+
+} // namespace AccurateKernel

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class TCrystalNodes;
+
+// The particles as the accurate rows read them: coordinates and weights (charges and masses)
+// scaled by powers of two, which is exact, so that no square or cube on the way comes near
+// under- or overflow; padded to whole blocks of eight with weightless particles far from all.
+struct TRowParticles {
+    std::vector<double> X, Y, Z, Q, M;
+    std::int32_t Count = 0;
+    int Shift = 0;  // X = stored coordinates · 2^-Shift, all below 1 in size
+    int QShift = 0; // Q = charges · 2^-QShift
+    int MShift = 0; // M = masses · 2^-MShift
+    // Some coordinate, charge or mass would not scale exactly: every row takes the law's road.
+    bool Extreme = false;
+};
+
+TRowParticles MakeRowParticles(const TCrystalNodes& nodes);
+
+// A double-double: the unevaluated sum H + L.
+struct TDD {
+    double H = 0, L = 0;
+};
+
+// Σⱼ Wⱼ·(pᵢ − pⱼ)/rᵢⱼ³ over every particle (coinciding ones give nothing) for the charges
+// (masses false) or the masses, in the scaled units. False when a distance of this row is
+// beyond what the scaled doubles hold (the caller then takes the law's own road).
+bool AccurateForce(const TRowParticles& p, std::int32_t i, bool masses, TDD sums[3], bool vector = true);
+// Σⱼ Qⱼ/rᵢⱼ and Σⱼ Mⱼ/rᵢⱼ over j in [first, last), coinciding particles left out; scaled units.
+bool AccuratePotential(const TRowParticles& p, std::int32_t i, std::int32_t first, std::int32_t last, TDD& q, TDD& m);
+
+// A double-double times a power of two, for factors that may lie beyond the doubles' range.
+struct TScaledDD {
+    TDD Mant;
+    int Exp = 0;
+};
+// n1·n2·s·2^exp2 / den rounded once to a double (+0 for zero, ±INF beyond the doubles); a zero
+// den gives 0 (no force in a zero permittivity).
+double ScaledProduct(double n1, double n2, TDD s, int exp2, TScaledDD den);
+// ε0·epsr·π·4, the product of the program's constants, within a few u² (not rounded on the way).
+TScaledDD ElectricDenominator(double epsr);
+constexpr TScaledDD NoDenominator{{1, 0}, 0};
+TDD AddDD(TDD a, TDD b);
+TDD MulDD(TDD a, double b);

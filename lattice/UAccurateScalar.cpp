@@ -1,0 +1,35 @@
+// The accurate rows on any processor: eight lanes of plain doubles with the library's FMA.
+#include "lattice/UAccurateKernel.h"
+
+#include <cmath>
+
+namespace AccurateKernel {
+namespace {
+
+struct TScalarOps {
+    using V = double;
+    static constexpr int W = 1, K = 8;
+    static V Load(const double* p) { return *p; }
+    static V Set1(double x) { return x; }
+    static V Fma(V a, V b, V c) { return std::fma(a, b, c); }
+    static V Fms(V a, V b, V c) { return std::fma(a, b, -c); }
+    static V Sqrt(V a) { return std::sqrt(a); }
+    static V Min(V a, V b) { return b < a ? b : a; }
+    static V IsZero(V a) { return a == 0 ? 1.0 : 0.0; }
+    static V Select(V mask, V a, V b) { return mask != 0 ? a : b; }
+    static void Store(double* p, V a) { *p = a; }
+};
+
+} // namespace
+
+bool ForceScalar(const TRowParticles& p, std::int32_t i, const double* weights, TDD out[3])
+{
+    return TKernel<TScalarOps>::Force(p, i, weights, out);
+}
+
+bool PotentialScalar(const TRowParticles& p, std::int32_t i, std::int32_t first, std::int32_t last, TDD& q, TDD& m)
+{
+    return TKernel<TScalarOps>::Potential(p, i, first, last, q, m);
+}
+
+} // namespace AccurateKernel
