@@ -9,13 +9,13 @@ namespace {
 
 struct TAvx2Ops {
     using V = __m256d;
+    using M = __m256d;
     static constexpr int W = 4, K = 2;
     static V Load(const double* p) { return _mm256_loadu_pd(p); }
     static V Set1(double x) { return _mm256_set1_pd(x); }
     static V Fma(V a, V b, V c) { return _mm256_fmadd_pd(a, b, c); }
     static V Fms(V a, V b, V c) { return _mm256_fmsub_pd(a, b, c); }
     static V Sqrt(V a) { return _mm256_sqrt_pd(a); }
-    static V Min(V a, V b) { return _mm256_min_pd(a, b); }
     static V IsZero(V a) { return _mm256_cmp_pd(a, _mm256_setzero_pd(), _CMP_EQ_OQ); }
     static V Select(V mask, V a, V b) { return _mm256_blendv_pd(b, a, mask); }
     static void Store(double* p, V a) { _mm256_storeu_pd(p, a); }

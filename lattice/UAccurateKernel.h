@@ -1,7 +1,7 @@
 #pragma once
 
 // The accurate rows, written once over a vector type and compiled once per instruction set
-// (UAccurateScalar.cpp, UAccurateAvx2.cpp). Every variant runs the same IEEE operations on the
+// (UAccurateScalar.cpp, UAccurateAvx2.cpp, UAccurateAvx512.cpp). Every variant runs the same IEEE operations on the
 // same eight lanes in the same order, so all of them give the same bits.
 //
 // Why the sums are right to the last printed digit. u = 2⁻⁵³. For each pair the kernel forms:
@@ -33,11 +33,11 @@ namespace AccurateKernel {
 
 constexpr int Lanes = 8;
 constexpr int RenormBlocks = 16;
-constexpr double SmallestSquare = 0x1p-600;
 
 template <class Op>
 struct TKernel {
     using V = typename Op::V;
+    using M = typename Op::M;
     static constexpr int K = Op::K;
     static constexpr int W = Op::W;
     static_assert(K * W == Lanes, "eight lanes on every processor");
@@ -54,6 +54,8 @@ struct TKernel {
         const V bb = s - a;
         e = (a - (s - bb)) - (b + bb);
     }
+
+    static bool Finite(TDD s) { return s.H - s.H == 0 && s.L - s.L == 0; }
 
     // The lanes' double-doubles added in lane order.
     static TDD Combine(const V* high, const V* low)
@@ -72,7 +74,8 @@ struct TKernel {
     // r² of the pair (i, lane) as sh + sl with the particle's own difference dh + dl; coinciding
     // particles get sh = 1 and a zero mask.
     struct TPair {
-        V dh[3], dl[3], sh, sl, same;
+        V dh[3], dl[3], sh, sl;
+        M same;
     };
     static inline TPair Pair(const V pi[3], const double* const coords[3], std::size_t j)
     {
@@ -91,9 +94,10 @@ struct TKernel {
         cross = Op::Fma(p.dh[2], p.dl[2], cross);
         const V rest = ((se[0] + se[1]) + se[2]) + (e1 + e2);
         p.sl = Op::Fma(Op::Set1(2), cross, rest);
+        // Only coinciding particles have sh = 0 (TRowParticles keeps coordinates that are not 0 above
+        // 2⁻⁴⁰⁰), and all their parts are 0 too.
         p.same = Op::IsZero(p.sh);
         p.sh = Op::Select(p.same, Op::Set1(1), p.sh);
-        p.sl = Op::Select(p.same, Op::Set1(0), p.sl);
         return p;
     }
 
@@ -106,13 +110,11 @@ struct TKernel {
         for (int c = 0; c < 3; ++c)
             for (int k = 0; k < K; ++k)
                 ah[c][k] = al[c][k] = zero;
-        V least = Op::Set1(1);
         const std::size_t blocks = (static_cast<std::size_t>(pt.Count) + Lanes - 1) / Lanes;
         for (std::size_t b = 0; b < blocks; ++b) {
             for (int k = 0; k < K; ++k) {
                 const std::size_t j = b * Lanes + static_cast<std::size_t>(k * W);
                 const TPair p = Pair(pi, coords, j);
-                least = Op::Min(least, p.sh);
                 const V y = Op::Set1(1) / Op::Sqrt(p.sh);
                 const V yy = y * y, yyLow = Op::Fms(y, y, yy);
                 const V g = Op::Fma(p.sh, yy, minusOne) + Op::Fma(p.sh, yyLow, p.sl * yy);
@@ -136,16 +138,12 @@ struct TKernel {
                     for (int k = 0; k < K; ++k)
                         TwoSum(ah[c][k], al[c][k], ah[c][k], al[c][k]);
         }
-        for (int c = 0; c < 3; ++c)
+        bool finite = true;
+        for (int c = 0; c < 3; ++c) {
             out[c] = Combine(ah[c], al[c]);
-        alignas(64) double l[Lanes];
-        // Lanes of padding hold squares above 1; the check needs only the smallest.
-        for (int k = 0; k < K; ++k)
-            Op::Store(l + k * W, least);
-        for (double s : l)
-            if (!(s >= SmallestSquare))
-                return false;
-        return true;
+            finite = finite && Finite(out[c]);
+        }
+        return finite;
     }
 
     static bool Potential(const TRowParticles& pt, std::int32_t i, std::int32_t first, std::int32_t last, TDD& q,
@@ -160,7 +158,6 @@ struct TKernel {
         V qh[K], ql[K], mh[K], ml[K];
         for (int k = 0; k < K; ++k)
             qh[k] = ql[k] = mh[k] = ml[k] = zero;
-        V least = Op::Set1(1);
         const std::size_t firstBlock = static_cast<std::size_t>(first) / Lanes;
         const std::size_t endBlock = (static_cast<std::size_t>(last) + Lanes - 1) / Lanes;
         alignas(64) double edgeQ[Lanes], edgeM[Lanes];
@@ -182,7 +179,6 @@ struct TKernel {
             for (int k = 0; k < K; ++k) {
                 const std::size_t j = base + static_cast<std::size_t>(k * W);
                 const TPair p = Pair(pi, coords, j);
-                least = Op::Min(least, p.sh);
                 const V y = Op::Set1(1) / Op::Sqrt(p.sh);
                 const V yy = y * y, yyLow = Op::Fms(y, y, yy);
                 const V g = Op::Fma(p.sh, yy, minusOne) + Op::Fma(p.sh, yyLow, p.sl * yy);
@@ -207,13 +203,7 @@ struct TKernel {
         }
         q = Combine(qh, ql);
         m = Combine(mh, ml);
-        alignas(64) double l[Lanes];
-        for (int k = 0; k < K; ++k)
-            Op::Store(l + k * W, least);
-        for (double s : l)
-            if (!(s >= SmallestSquare))
-                return false;
-        return true;
+        return Finite(q) && Finite(m);
     }
 };
 
@@ -221,5 +211,7 @@ bool ForceScalar(const TRowParticles& p, std::int32_t i, const double* weights, 
 bool PotentialScalar(const TRowParticles& p, std::int32_t i, std::int32_t first, std::int32_t last, TDD& q, TDD& m);
 bool ForceAvx2(const TRowParticles& p, std::int32_t i, const double* weights, TDD out[3]);
 bool PotentialAvx2(const TRowParticles& p, std::int32_t i, std::int32_t first, std::int32_t last, TDD& q, TDD& m);
+bool ForceAvx512(const TRowParticles& p, std::int32_t i, const double* weights, TDD out[3]);
+bool PotentialAvx512(const TRowParticles& p, std::int32_t i, std::int32_t first, std::int32_t last, TDD& q, TDD& m);
 
 } // namespace AccurateKernel

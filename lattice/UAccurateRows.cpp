@@ -44,13 +44,24 @@ int ScaleOf(double largest)
     return largest > 0 ? std::ilogb(largest) + 1 : 0;
 }
 
-// value · 2^-shift, and whether that was exact.
-double Scaled(double value, int shift, bool& exact)
+// value · 2^-shift, and whether that was exact and, unless 0, not below 2⁻⁴⁰⁰: two such
+// coordinates that differ have a square of their difference far from underflow.
+double Scaled(double value, int shift, bool& ordinary)
 {
     const double s = std::ldexp(value, -shift);
-    if (std::ldexp(s, shift) != value)
-        exact = false;
+    if (std::ldexp(s, shift) != value || (s != 0 && std::fabs(s) < 0x1p-400))
+        ordinary = false;
     return s;
+}
+
+bool HasAvx512()
+{
+#ifdef KALVORIA_ACCURATE_AVX2
+    static const bool avx512 = __builtin_cpu_supports("avx512f");
+    return avx512;
+#else
+    return false;
+#endif
 }
 
 bool HasAvx2()
@@ -120,6 +131,8 @@ bool AccurateForce(const TRowParticles& p, std::int32_t i, bool masses, TDD sums
 {
     const double* weights = masses ? p.M.data() : p.Q.data();
 #ifdef KALVORIA_ACCURATE_AVX2
+    if (vector && HasAvx512())
+        return AccurateKernel::ForceAvx512(p, i, weights, sums);
     if (vector && HasAvx2())
         return AccurateKernel::ForceAvx2(p, i, weights, sums);
 #endif
@@ -130,6 +143,8 @@ bool AccurateForce(const TRowParticles& p, std::int32_t i, bool masses, TDD sums
 bool AccuratePotential(const TRowParticles& p, std::int32_t i, std::int32_t first, std::int32_t last, TDD& q, TDD& m)
 {
 #ifdef KALVORIA_ACCURATE_AVX2
+    if (HasAvx512())
+        return AccurateKernel::PotentialAvx512(p, i, first, last, q, m);
     if (HasAvx2())
         return AccurateKernel::PotentialAvx2(p, i, first, last, q, m);
 #endif

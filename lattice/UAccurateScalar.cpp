@@ -8,15 +8,15 @@ namespace {
 
 struct TScalarOps {
     using V = double;
+    using M = bool;
     static constexpr int W = 1, K = 8;
     static V Load(const double* p) { return *p; }
     static V Set1(double x) { return x; }
     static V Fma(V a, V b, V c) { return std::fma(a, b, c); }
     static V Fms(V a, V b, V c) { return std::fma(a, b, -c); }
     static V Sqrt(V a) { return std::sqrt(a); }
-    static V Min(V a, V b) { return b < a ? b : a; }
-    static V IsZero(V a) { return a == 0 ? 1.0 : 0.0; }
-    static V Select(V mask, V a, V b) { return mask != 0 ? a : b; }
+    static M IsZero(V a) { return a == 0; }
+    static V Select(M mask, V a, V b) { return mask ? a : b; }
     static void Store(double* p, V a) { *p = a; }
 };
 
