@@ -23,9 +23,14 @@ struct TAvx2Ops {
 
 } // namespace
 
-bool ForceAvx2(const TRowParticles& p, std::int32_t i, const double* weights, TDD out[3])
+void NewtonRowAvx2(const TRowParticles& p, std::int32_t i, const double* weights, TDD own[3], double* const slots[6])
 {
-    return TKernel<TAvx2Ops>::Force(p, i, weights, out);
+    TKernel<TAvx2Ops>::NewtonRow(p, i, weights, own, slots);
+}
+
+void IncomingAvx2(const TRowParticles& p, std::int32_t i, const double* weights, double* const terms[6])
+{
+    TKernel<TAvx2Ops>::Incoming(p, i, weights, terms);
 }
 
 bool PotentialAvx2(const TRowParticles& p, std::int32_t i, std::int32_t first, std::int32_t last, TDD& q, TDD& m)

@@ -23,9 +23,14 @@ struct TAvx512Ops {
 
 } // namespace
 
-bool ForceAvx512(const TRowParticles& p, std::int32_t i, const double* weights, TDD out[3])
+void NewtonRowAvx512(const TRowParticles& p, std::int32_t i, const double* weights, TDD own[3], double* const slots[6])
 {
-    return TKernel<TAvx512Ops>::Force(p, i, weights, out);
+    TKernel<TAvx512Ops>::NewtonRow(p, i, weights, own, slots);
+}
+
+void IncomingAvx512(const TRowParticles& p, std::int32_t i, const double* weights, double* const terms[6])
+{
+    TKernel<TAvx512Ops>::Incoming(p, i, weights, terms);
 }
 
 bool PotentialAvx512(const TRowParticles& p, std::int32_t i, std::int32_t first, std::int32_t last, TDD& q, TDD& m)

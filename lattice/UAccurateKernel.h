@@ -48,9 +48,14 @@ struct TKernel {
         const V bb = s - a;
         e = (a - (s - bb)) + (b - bb);
     }
+    // a + b and a − b on the multiplier's ports (a·1 + b rounds alike), where there is room:
+    // the adder's are the busier ones.
+    static inline V Plus(V a, V b) { return Op::Fma(a, Op::Set1(1), b); }
+    static inline V Minus(V a, V b) { return Op::Fma(b, Op::Set1(-1), a); }
+
     static inline void TwoDiff(V a, V b, V& s, V& e)
     {
-        s = a - b;
+        s = Minus(a, b);
         const V bb = s - a;
         e = (a - (s - bb)) - (b + bb);
     }
@@ -77,12 +82,12 @@ struct TKernel {
         V dh[3], dl[3], sh, sl;
         M same;
     };
-    static inline TPair Pair(const V pi[3], const double* const coords[3], std::size_t j)
+    static inline TPair Pair(const V pi[3], const V pj[3])
     {
         TPair p;
         V sq[3], se[3];
         for (int c = 0; c < 3; ++c) {
-            TwoDiff(pi[c], Op::Load(coords[c] + j), p.dh[c], p.dl[c]);
+            TwoDiff(pi[c], pj[c], p.dh[c], p.dl[c]);
             sq[c] = p.dh[c] * p.dh[c];
             se[c] = Op::Fms(p.dh[c], p.dh[c], sq[c]);
         }
@@ -101,49 +106,129 @@ struct TKernel {
         return p;
     }
 
-    static bool Force(const TRowParticles& pt, std::int32_t i, const double* weights, TDD out[3])
+    // The pair (i, j) once: w = r⁻³ as wh + wl, and the force on i, Wⱼ·d·w, and on j, −Wᵢ·d·w,
+    // each as a double-double; coinciding particles give 0. The same operations whichever of the
+    // two particles stands in the lanes.
+    struct TTerms {
+        V oh[3], ol[3]; // on i, from j: Wⱼ·d·w
+        V sh[3], sl[3]; // Wᵢ·d·w, which j gets with its sign turned
+    };
+    static inline void Scaled(const TPair& p, V wh, V wl, V weight, V h[3], V l[3])
+    {
+        const V wwh = weight * wh;
+        const V wwl = Op::Fma(weight, wl, Op::Fms(weight, wh, wwh));
+        for (int c = 0; c < 3; ++c) {
+            h[c] = p.dh[c] * wwh;
+            l[c] = Op::Fms(p.dh[c], wwh, h[c]) + Op::Fma(p.dh[c], wwl, p.dl[c] * wwh);
+        }
+    }
+    static inline void Cube(const TPair& p, V& wh, V& wl)
+    {
+        const V y = Op::Set1(1) / Op::Sqrt(p.sh);
+        const V yy = y * y, yyLow = Op::Fms(y, y, yy);
+        const V g = Op::Fma(p.sh, yy, Op::Set1(-1)) + Op::Fma(p.sh, yyLow, p.sl * yy);
+        wh = y * yy;
+        const V y3Low = Op::Fma(y, yyLow, Op::Fms(y, yy, wh));
+        const V corr = g * Op::Fma(g, Op::Set1(1.875), Op::Set1(-1.5));
+        wl = Op::Fma(wh, corr, Op::Fma(y3Low, corr, y3Low));
+    }
+    static inline void Add(V& h, V& l, V th, V tl)
+    {
+        V t;
+        TwoSum(h, th, h, t);
+        l = Plus(l, Plus(t, tl));
+    }
+    static inline void Subtract(V& h, V& l, V th, V tl)
+    {
+        V t;
+        TwoDiff(h, th, h, t);
+        l = Plus(l, Minus(t, tl));
+    }
+
+    // Row i of the all-particle totals with Newton's third law: the pairs (i, j > i) add their
+    // force on i to its own lanes (own) and, when slots is given, subtract Wᵢ·d·w from the
+    // running sums of the particles j (slots: high and low parts of X, Y and Z, one entry each).
+    static void NewtonRow(const TRowParticles& pt, std::int32_t i, const double* weights, TDD own[3],
+                          double* const slots[6])
     {
         const double* const coords[3] = {pt.X.data(), pt.Y.data(), pt.Z.data()};
         const V pi[3] = {Op::Set1(pt.X[i]), Op::Set1(pt.Y[i]), Op::Set1(pt.Z[i])};
-        const V zero = Op::Set1(0), minusOne = Op::Set1(-1), c2 = Op::Set1(1.875), c1 = Op::Set1(-1.5);
+        const V zero = Op::Set1(0);
+        const V wi = Op::Set1(weights[i]);
         V ah[3][K], al[3][K];
         for (int c = 0; c < 3; ++c)
             for (int k = 0; k < K; ++k)
                 ah[c][k] = al[c][k] = zero;
+        const auto first = static_cast<std::size_t>(i) + 1;
+        const std::size_t firstBlock = first / Lanes;
         const std::size_t blocks = (static_cast<std::size_t>(pt.Count) + Lanes - 1) / Lanes;
-        for (std::size_t b = 0; b < blocks; ++b) {
+        alignas(64) double edge[Lanes], edgeI[Lanes];
+        for (std::size_t b = firstBlock; b < blocks; ++b) {
+            const std::size_t base = b * Lanes;
+            const double* w = weights + base;
+            // The first block: the particles up to i weigh nothing here, on either side.
+            if (base < first) {
+                for (int lane = 0; lane < Lanes; ++lane) {
+                    const bool on = base + static_cast<std::size_t>(lane) >= first;
+                    edge[lane] = on ? w[lane] : 0;
+                    edgeI[lane] = on ? weights[i] : 0;
+                }
+                w = edge;
+            }
             for (int k = 0; k < K; ++k) {
-                const std::size_t j = b * Lanes + static_cast<std::size_t>(k * W);
-                const TPair p = Pair(pi, coords, j);
-                const V y = Op::Set1(1) / Op::Sqrt(p.sh);
-                const V yy = y * y, yyLow = Op::Fms(y, y, yy);
-                const V g = Op::Fma(p.sh, yy, minusOne) + Op::Fma(p.sh, yyLow, p.sl * yy);
-                const V y3 = y * yy;
-                const V y3Low = Op::Fma(y, yyLow, Op::Fms(y, yy, y3));
-                const V corr = g * Op::Fma(g, c2, c1);
-                const V wLow = Op::Fma(y3, corr, Op::Fma(y3Low, corr, y3Low));
-                const V wj = Op::Select(p.same, zero, Op::Load(weights + j));
-                const V wwh = wj * y3;
-                const V wwl = Op::Fma(wj, wLow, Op::Fms(wj, y3, wwh));
-                for (int c = 0; c < 3; ++c) {
-                    const V vh = p.dh[c] * wwh;
-                    const V vl = Op::Fms(p.dh[c], wwh, vh) + Op::Fma(p.dh[c], wwl, p.dl[c] * wwh);
-                    V t;
-                    TwoSum(ah[c][k], vh, ah[c][k], t);
-                    al[c][k] = al[c][k] + (t + vl);
+                const std::size_t j = base + static_cast<std::size_t>(k * W);
+                const V pj[3] = {Op::Load(coords[0] + j), Op::Load(coords[1] + j), Op::Load(coords[2] + j)};
+                const TPair p = Pair(pi, pj);
+                V wh, wl;
+                Cube(p, wh, wl);
+                const V wj = Op::Select(p.same, zero, Op::Load(w + k * W));
+                V h[3], l[3];
+                Scaled(p, wh, wl, wj, h, l);
+                for (int c = 0; c < 3; ++c)
+                    Add(ah[c][k], al[c][k], h[c], l[c]);
+                if (slots) {
+                    // Lanes outside the row give 0, which leaves the sums as they are.
+                    const V wiHere = Op::Select(p.same, zero, base < first ? Op::Load(edgeI + k * W) : wi);
+                    Scaled(p, wh, wl, wiHere, h, l);
+                    for (int c = 0; c < 3; ++c) {
+                        V sh = Op::Load(slots[2 * c] + j), sl = Op::Load(slots[2 * c + 1] + j);
+                        Subtract(sh, sl, h[c], l[c]);
+                        Op::Store(slots[2 * c] + j, sh);
+                        Op::Store(slots[2 * c + 1] + j, sl);
+                    }
                 }
             }
-            if ((b + 1) % RenormBlocks == 0)
+            if ((b - firstBlock + 1) % RenormBlocks == 0)
                 for (int c = 0; c < 3; ++c)
                     for (int k = 0; k < K; ++k)
                         TwoSum(ah[c][k], al[c][k], ah[c][k], al[c][k]);
         }
-        bool finite = true;
-        for (int c = 0; c < 3; ++c) {
-            out[c] = Combine(ah[c], al[c]);
-            finite = finite && Finite(out[c]);
-        }
-        return finite;
+        for (int c = 0; c < 3; ++c)
+            own[c] = Combine(ah[c], al[c]);
+    }
+
+    // The scatter terms Wᵣ·d·w of the pairs (r, i) for r < i, as NewtonRow(r) forms them for its
+    // lane i: the rows r in the lanes, particle i in every lane.
+    static void Incoming(const TRowParticles& pt, std::int32_t i, const double* weights, double* const terms[6])
+    {
+        const V pj[3] = {Op::Set1(pt.X[i]), Op::Set1(pt.Y[i]), Op::Set1(pt.Z[i])};
+        const V zero = Op::Set1(0);
+        const std::size_t blocks = (static_cast<std::size_t>(i) + Lanes - 1) / Lanes;
+        for (std::size_t b = 0; b < blocks; ++b)
+            for (int k = 0; k < K; ++k) {
+                const std::size_t r = b * Lanes + static_cast<std::size_t>(k * W);
+                const V pr[3] = {Op::Load(pt.X.data() + r), Op::Load(pt.Y.data() + r), Op::Load(pt.Z.data() + r)};
+                const TPair p = Pair(pr, pj);
+                V wh, wl;
+                Cube(p, wh, wl);
+                const V wr = Op::Select(p.same, zero, Op::Load(weights + r));
+                V h[3], l[3];
+                Scaled(p, wh, wl, wr, h, l);
+                for (int c = 0; c < 3; ++c) {
+                    Op::Store(terms[2 * c] + r, h[c]);
+                    Op::Store(terms[2 * c + 1] + r, l[c]);
+                }
+            }
     }
 
     static bool Potential(const TRowParticles& pt, std::int32_t i, std::int32_t first, std::int32_t last, TDD& q,
@@ -178,7 +263,8 @@ struct TKernel {
             }
             for (int k = 0; k < K; ++k) {
                 const std::size_t j = base + static_cast<std::size_t>(k * W);
-                const TPair p = Pair(pi, coords, j);
+                const V pj[3] = {Op::Load(coords[0] + j), Op::Load(coords[1] + j), Op::Load(coords[2] + j)};
+                const TPair p = Pair(pi, pj);
                 const V y = Op::Set1(1) / Op::Sqrt(p.sh);
                 const V yy = y * y, yyLow = Op::Fms(y, y, yy);
                 const V g = Op::Fma(p.sh, yy, minusOne) + Op::Fma(p.sh, yyLow, p.sl * yy);
@@ -207,11 +293,14 @@ struct TKernel {
     }
 };
 
-bool ForceScalar(const TRowParticles& p, std::int32_t i, const double* weights, TDD out[3]);
+void NewtonRowScalar(const TRowParticles& p, std::int32_t i, const double* weights, TDD own[3], double* const slots[6]);
+void IncomingScalar(const TRowParticles& p, std::int32_t i, const double* weights, double* const terms[6]);
 bool PotentialScalar(const TRowParticles& p, std::int32_t i, std::int32_t first, std::int32_t last, TDD& q, TDD& m);
-bool ForceAvx2(const TRowParticles& p, std::int32_t i, const double* weights, TDD out[3]);
+void NewtonRowAvx2(const TRowParticles& p, std::int32_t i, const double* weights, TDD own[3], double* const slots[6]);
+void IncomingAvx2(const TRowParticles& p, std::int32_t i, const double* weights, double* const terms[6]);
 bool PotentialAvx2(const TRowParticles& p, std::int32_t i, std::int32_t first, std::int32_t last, TDD& q, TDD& m);
-bool ForceAvx512(const TRowParticles& p, std::int32_t i, const double* weights, TDD out[3]);
+void NewtonRowAvx512(const TRowParticles& p, std::int32_t i, const double* weights, TDD own[3], double* const slots[6]);
+void IncomingAvx512(const TRowParticles& p, std::int32_t i, const double* weights, double* const terms[6]);
 bool PotentialAvx512(const TRowParticles& p, std::int32_t i, std::int32_t first, std::int32_t last, TDD& q, TDD& m);
 
 } // namespace AccurateKernel

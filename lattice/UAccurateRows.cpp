@@ -4,6 +4,7 @@
 #include "lattice/Ucrystalnodes.h"
 #include "model/UPhysics.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -127,17 +128,131 @@ TRowParticles MakeRowParticles(const TCrystalNodes& nodes)
     return p;
 }
 
-bool AccurateForce(const TRowParticles& p, std::int32_t i, bool masses, TDD sums[3], bool vector)
+namespace {
+
+using TRowKernel = void (*)(const TRowParticles&, std::int32_t, const double*, TDD*, double* const*);
+using TIncomingKernel = void (*)(const TRowParticles&, std::int32_t, const double*, double* const*);
+
+struct TForceKernels {
+    TRowKernel Row;
+    TIncomingKernel Incoming;
+};
+
+TForceKernels ForceKernels(bool vector)
 {
-    const double* weights = masses ? p.M.data() : p.Q.data();
 #ifdef KALVORIA_ACCURATE_AVX2
     if (vector && HasAvx512())
-        return AccurateKernel::ForceAvx512(p, i, weights, sums);
+        return {AccurateKernel::NewtonRowAvx512, AccurateKernel::IncomingAvx512};
     if (vector && HasAvx2())
-        return AccurateKernel::ForceAvx2(p, i, weights, sums);
+        return {AccurateKernel::NewtonRowAvx2, AccurateKernel::IncomingAvx2};
 #endif
     (void)vector;
-    return AccurateKernel::ForceScalar(p, i, weights, sums);
+    return {AccurateKernel::NewtonRowScalar, AccurateKernel::IncomingScalar};
+}
+
+// The running sums of the particles after every RenormRows rows of a part are put back into
+// normal form (high part the nearest double), which keeps the error of their low parts small.
+constexpr long RenormRows = 16;
+
+void Normalise(double& h, double& l)
+{
+    const double s = h + l;
+    const double bb = s - h;
+    l = (h - (s - bb)) + (l - bb);
+    h = s;
+}
+
+// The rows of part `part`, in the order it takes them: blocks of eight, every RowPartitions-th.
+template <typename Visit>
+void ForPartRows(std::int32_t count, int part, Visit visit)
+{
+    long k = 0;
+    for (std::int64_t b = part; b * AccurateKernel::Lanes < count; b += RowPartitions)
+        for (std::int64_t r = b * AccurateKernel::Lanes; r < std::min<std::int64_t>(count, (b + 1) * AccurateKernel::Lanes); ++r)
+            if (!visit(static_cast<std::int32_t>(r), ++k % RenormRows == 0))
+                return;
+}
+
+TDD Settled(double h, double l)
+{
+    Normalise(h, l);
+    return {h, l};
+}
+
+} // namespace
+
+void AccurateForces(const TRowParticles& p, bool masses, std::vector<TDD>& sums, const TRowProgress& progress,
+                    bool vector)
+{
+    const TForceKernels kernels = ForceKernels(vector);
+    const double* weights = masses ? p.M.data() : p.Q.data();
+    const auto n = static_cast<std::size_t>(p.Count), padded = p.X.size();
+    std::vector<TDD> own(3 * n);
+    std::vector<double> slots(RowPartitions * 6 * padded, 0.0);
+    const auto pairs = static_cast<std::int64_t>(n) * static_cast<std::int64_t>(n) / (2 * RowPartitions);
+    ForEachRow(
+        RowPartitions, pairs,
+        [&](std::int32_t part) {
+            double* s[6];
+            for (int c = 0; c < 6; ++c)
+                s[c] = slots.data() + (static_cast<std::size_t>(part) * 6 + static_cast<std::size_t>(c)) * padded;
+            ForPartRows(p.Count, part, [&](std::int32_t r, bool renorm) {
+                kernels.Row(p, r, weights, own.data() + 3 * static_cast<std::size_t>(r), s);
+                if (renorm)
+                    for (int c = 0; c < 3; ++c)
+                        for (std::size_t j = static_cast<std::size_t>(r) + 1; j < padded; ++j)
+                            Normalise(s[2 * c][j], s[2 * c + 1][j]);
+                return true;
+            });
+        },
+        progress);
+    sums.assign(3 * n, TDD{});
+    for (std::size_t i = 0; i < n; ++i)
+        for (int c = 0; c < 3; ++c) {
+            TDD total = own[3 * i + static_cast<std::size_t>(c)];
+            for (std::size_t part = 0; part < RowPartitions; ++part) {
+                const double* h = slots.data() + (part * 6 + 2 * static_cast<std::size_t>(c)) * padded;
+                total = AddDD(total, Settled(h[i], h[padded + i]));
+            }
+            sums[3 * i + static_cast<std::size_t>(c)] = total;
+        }
+}
+
+bool AccurateForce(const TRowParticles& p, std::int32_t i, bool masses, TDD sums[3], bool vector)
+{
+    const TForceKernels kernels = ForceKernels(vector);
+    const double* weights = masses ? p.M.data() : p.Q.data();
+    const std::size_t padded = p.X.size();
+    kernels.Row(p, i, weights, sums, nullptr);
+    // What the rows before i subtract from its running sums, in each part's order.
+    std::vector<double> terms(6 * padded);
+    double* t[6];
+    for (int c = 0; c < 6; ++c)
+        t[c] = terms.data() + static_cast<std::size_t>(c) * padded;
+    kernels.Incoming(p, i, weights, t);
+    for (int part = 0; part < RowPartitions; ++part) {
+        double h[3] = {0, 0, 0}, l[3] = {0, 0, 0};
+        ForPartRows(p.Count, part, [&](std::int32_t r, bool renorm) {
+            if (r >= i)
+                return false;
+            const auto k = static_cast<std::size_t>(r);
+            for (int c = 0; c < 3; ++c) {
+                const double th = t[2 * c][k], tl = t[2 * c + 1][k];
+                const double s = h[c] - th;
+                const double bb = s - h[c];
+                const double e = (h[c] - (s - bb)) - (th + bb);
+                h[c] = s;
+                l[c] = l[c] + (e - tl);
+                if (renorm)
+                    Normalise(h[c], l[c]);
+            }
+            return true;
+        });
+        for (int c = 0; c < 3; ++c)
+            sums[c] = AddDD(sums[c], Settled(h[c], l[c]));
+    }
+    const auto finite = [](TDD s) { return s.H - s.H == 0 && s.L - s.L == 0; };
+    return finite(sums[0]) && finite(sums[1]) && finite(sums[2]);
 }
 
 bool AccuratePotential(const TRowParticles& p, std::int32_t i, std::int32_t first, std::int32_t last, TDD& q, TDD& m)

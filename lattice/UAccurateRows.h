@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lattice/UParallelRows.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -25,9 +27,16 @@ struct TDD {
     double H = 0, L = 0;
 };
 
-// Σⱼ Wⱼ·(pᵢ − pⱼ)/rᵢⱼ³ over every particle (coinciding ones give nothing) for the charges
-// (masses false) or the masses, in the scaled units. False when a distance of this row is
-// beyond what the scaled doubles hold (the caller then takes the law's own road).
+// Σⱼ Wⱼ·(pᵢ − pⱼ)/rᵢⱼ³ over every particle j (coinciding ones give nothing) with the charges
+// (masses false) or the masses, in the scaled units, for every particle: sums[3·i + axis]. Each
+// pair is formed once (Newton's third law); the rows are shared out into RowPartitions parts,
+// whatever the number of cores, so that the order of every addition is fixed. A sum that is not
+// finite met a distance beyond what the scaled doubles hold: its row takes the law's own road.
+constexpr int RowPartitions = 6;
+void AccurateForces(const TRowParticles& p, bool masses, std::vector<TDD>& sums, const TRowProgress& progress,
+                    bool vector = true);
+// The same sums for particle i alone, bit for bit: its own row and the terms of the rows before
+// it, added in the order the all-particle road adds them. False when a sum is not finite.
 bool AccurateForce(const TRowParticles& p, std::int32_t i, bool masses, TDD sums[3], bool vector = true);
 // Σⱼ Qⱼ/rᵢⱼ and Σⱼ Mⱼ/rᵢⱼ over j in [first, last), coinciding particles left out; scaled units.
 bool AccuratePotential(const TRowParticles& p, std::int32_t i, std::int32_t first, std::int32_t last, TDD& q, TDD& m);

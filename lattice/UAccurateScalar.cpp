@@ -22,9 +22,14 @@ struct TScalarOps {
 
 } // namespace
 
-bool ForceScalar(const TRowParticles& p, std::int32_t i, const double* weights, TDD out[3])
+void NewtonRowScalar(const TRowParticles& p, std::int32_t i, const double* weights, TDD own[3], double* const slots[6])
 {
-    return TKernel<TScalarOps>::Force(p, i, weights, out);
+    TKernel<TScalarOps>::NewtonRow(p, i, weights, own, slots);
+}
+
+void IncomingScalar(const TRowParticles& p, std::int32_t i, const double* weights, double* const terms[6])
+{
+    TKernel<TScalarOps>::Incoming(p, i, weights, terms);
 }
 
 bool PotentialScalar(const TRowParticles& p, std::int32_t i, std::int32_t first, std::int32_t last, TDD& q, TDD& m)

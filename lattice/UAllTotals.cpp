@@ -4,6 +4,8 @@
 #include "lattice/Ucrystalnodes.h"
 #include "model/UPhysics.h"
 
+#include <vector>
+
 namespace {
 
 T3DValueNum Total(double x, double y, double z)
@@ -30,52 +32,69 @@ T3DValueNum LawRow(const TCrystalNodes& nodes, std::int32_t i, Law law)
     return Total(x, y, z);
 }
 
-T3DValueNum RowFq(const TCrystalNodes& nodes, const TRowParticles& p, std::int32_t i, bool vector)
+// F = qᵢ/(4π·ε0·Epsr) · Σⱼ qⱼ·d/r³ (gravity: −G·mᵢ · Σⱼ mⱼ·d/r³), the sums in units scaled by
+// 2^QShift / 2^(2·Shift) (2^MShift / 2^(2·Shift)); a sum that is not finite takes the law's road.
+T3DValueNum Scaled(const TCrystalNodes& nodes, const TRowParticles& p, std::int32_t i, bool gravity, const TDD* s)
 {
-    TDD s[3];
-    if (p.Extreme || !AccurateForce(p, i, false, s, vector))
+    const auto finite = [](TDD v) { return v.H - v.H == 0 && v.L - v.L == 0; };
+    if (p.Extreme || !finite(s[0]) || !finite(s[1]) || !finite(s[2])) {
+        if (gravity)
+            return LawRow(nodes, i, [&](const TUnitCell& a, const TUnitCell& b) { return nodes.CalcPairFg(a, b); });
         return LawRow(nodes, i, [&](const TUnitCell& a, const TUnitCell& b) { return nodes.CalcPairFq(a, b, nodes.Epsr); });
-    // F = qᵢ/(4π·ε0·Epsr) · Σⱼ qⱼ·d/r³, the sum in units scaled by 2^QShift / 2^(2·Shift).
-    const TScaledDD den = ElectricDenominator(nodes.Epsr);
-    const double q = nodes.Cells[i].Q;
-    const int e = p.QShift - 2 * p.Shift;
-    return Total(ScaledProduct(q, 1, s[0], e, den), ScaledProduct(q, 1, s[1], e, den), ScaledProduct(q, 1, s[2], e, den));
+    }
+    double f[3];
+    if (gravity) {
+        const double m = nodes.Cells[i].M;
+        for (int c = 0; c < 3; ++c)
+            f[c] = ScaledProduct(-Physics::G, m, s[c], p.MShift - 2 * p.Shift, NoDenominator);
+    } else {
+        const TScaledDD den = ElectricDenominator(nodes.Epsr);
+        const double q = nodes.Cells[i].Q;
+        for (int c = 0; c < 3; ++c)
+            f[c] = ScaledProduct(q, 1, s[c], p.QShift - 2 * p.Shift, den);
+    }
+    return Total(f[0], f[1], f[2]);
 }
 
-T3DValueNum RowFg(const TCrystalNodes& nodes, const TRowParticles& p, std::int32_t i, bool vector)
+T3DValueNum Row(const TCrystalNodes& nodes, std::int32_t i, bool gravity)
 {
+    const TRowParticles p = MakeRowParticles(nodes);
     TDD s[3];
-    if (p.Extreme || !AccurateForce(p, i, true, s, vector))
-        return LawRow(nodes, i, [&](const TUnitCell& a, const TUnitCell& b) { return nodes.CalcPairFg(a, b); });
-    // F = −G·mᵢ · Σⱼ mⱼ·d/r³.
-    const double g = -Physics::G, m = nodes.Cells[i].M;
-    const int e = p.MShift - 2 * p.Shift;
-    return Total(ScaledProduct(g, m, s[0], e, NoDenominator), ScaledProduct(g, m, s[1], e, NoDenominator),
-                 ScaledProduct(g, m, s[2], e, NoDenominator));
+    if (!p.Extreme)
+        AccurateForce(p, i, gravity, s, true);
+    return Scaled(nodes, p, i, gravity, s);
+}
+
+void SumAll(const TCrystalNodes& nodes, T3DValueNum* totals, const TRowProgress& progress, bool gravity, bool vector)
+{
+    const TRowParticles p = MakeRowParticles(nodes);
+    std::vector<TDD> sums;
+    if (!p.Extreme)
+        AccurateForces(p, gravity, sums, progress, vector);
+    else
+        sums.assign(3 * static_cast<std::size_t>(nodes.CellCount), TDD{});
+    for (std::int32_t i = 0; i < nodes.CellCount; ++i)
+        totals[i] = Scaled(nodes, p, i, gravity, sums.data() + 3 * static_cast<std::size_t>(i));
 }
 
 } // namespace
 
 T3DValueNum RowFq(const TCrystalNodes& nodes, std::int32_t i)
 {
-    return RowFq(nodes, MakeRowParticles(nodes), i, true);
+    return Row(nodes, i, false);
 }
 
 T3DValueNum RowFg(const TCrystalNodes& nodes, std::int32_t i)
 {
-    return RowFg(nodes, MakeRowParticles(nodes), i, true);
+    return Row(nodes, i, true);
 }
 
 void SumAllFq(const TCrystalNodes& nodes, T3DValueNum* totals, const TRowProgress& progress, bool vector)
 {
-    const TRowParticles p = MakeRowParticles(nodes);
-    ForEachRow(
-        nodes.CellCount, nodes.CellCount, [&](std::int32_t i) { totals[i] = RowFq(nodes, p, i, vector); }, progress);
+    SumAll(nodes, totals, progress, false, vector);
 }
 
 void SumAllFg(const TCrystalNodes& nodes, T3DValueNum* totals, const TRowProgress& progress)
 {
-    const TRowParticles p = MakeRowParticles(nodes);
-    ForEachRow(
-        nodes.CellCount, nodes.CellCount, [&](std::int32_t i) { totals[i] = RowFg(nodes, p, i, true); }, progress);
+    SumAll(nodes, totals, progress, true, true);
 }
