@@ -1,8 +1,8 @@
 #pragma once
 
 // The accurate rows, written once over a vector type and compiled once per instruction set
-// (UAccurateScalar.cpp, UAccurateAvx2.cpp, UAccurateAvx512.cpp). Every variant runs the same IEEE operations on the
-// same eight lanes in the same order, so all of them give the same bits.
+// (UAccurateScalar.cpp, UAccurateAvx2.cpp, UAccurateAvx512.cpp). Every variant runs the same IEEE
+// operations on the same eight lanes in the same order, so all of them give the same bits.
 //
 // Why the sums are right to the last printed digit. u = 2⁻⁵³. For each pair the kernel forms:
 //  - d = pᵢ − pⱼ exactly, as dh + dl (TwoSum);
@@ -12,17 +12,20 @@
 //  - y = RN(1/RN(√sh)) = r⁻¹(1 + ε), |ε| < 3u, so g = r²·y² − 1 (formed with FMA, error < 25u²) is
 //    below 10u, and r⁻³ = y³·(1 − 3g/2 + 15g²/8) to within 4·|g|³, y³ taken exactly as a sum of
 //    products: w = r⁻³ within about 120u²; the same for r⁻¹ = y·(1 − g/2 + 3g²/8);
-//  - the term Wⱼ·d·w as a double-double within about 160u² of its size |tⱼ|.
-// Each lane adds its terms with TwoSum on the high parts (exact) and plain doubles for the rest,
-// renormalised every 16 blocks, which costs at most (17n + 32)u²·Σ|tⱼ| for n terms per lane; the
-// eight lanes are added in double-double. So for N ≤ 100,000 particles the error of a sum is below
-// (160 + 17·N/8 + 64)·u²·Σ|tⱼ| < 2.7e-27·Σ|tⱼ| ≤ 2.7e-22·max|tⱼ|. The caller multiplies by the law's
-// factor in double-double (error ~10u²) and rounds once (u): the printed double is within
-// 1.2e-16·|exact| + 3e-22·max|tⱼ| of the exact total, which is the nearest double to it unless
-// the exact total lies within about 1e-21 of its size from a rounding boundary, and always within
-// max(2e-15·|exact|, 1e-20·max|tⱼ|). The scaling of TRowParticles keeps |p| < 1, so every r² is
-// below 75 and, when the row's check passes, at least 2⁻⁶⁰⁰: nothing on the way under- or overflows
-// (below that the caller takes the law's own road).
+//  - the terms Wⱼ·d·w and Wᵢ·d·w as double-doubles within about 160u² of their size |tⱼ|.
+// A running sum (eight lanes of a row, or the entry of a particle in one of the six parts of the
+// all-particle road) adds its terms with TwoSum on the high parts (exact) and plain doubles for the
+// rest, put back in normal form every 16 blocks or rows, which costs at most (17n + 32)u²·Σ|tⱼ| for
+// n terms; lanes and parts are then added in double-double. So for N ≤ 100,000 particles the error
+// of a sum is below (160 + 17·N/6 + 64)·u²·Σ|tⱼ| < 3.5e-27·Σ|tⱼ| ≤ 3.5e-22·max|tⱼ|. The caller
+// multiplies by the law's factor in double-double (error ~10u²) and rounds once (u): the printed
+// double is within 1.2e-16·|exact| + 4e-22·max|tⱼ| of the exact total, so always within
+// max(2e-15·|exact|, 1e-20·max|tⱼ|), and it is the nearest double to the exact total unless that
+// lies within about 1e-21 of its size from a rounding boundary (or the total cancels to almost 0).
+// TRowParticles keeps |p| < 1 and coordinates that are not 0 above 2⁻⁴⁰⁰, so every r² is below 75
+// and only coinciding particles have r² = 0; where r² < 2⁻⁶⁸² its cube overflows and the sum is not
+// finite, which sends the row to the law's own road; above that nothing on the way under- or
+// overflows.
 
 #include "lattice/UAccurateRows.h"
 

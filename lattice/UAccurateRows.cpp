@@ -5,8 +5,10 @@
 #include "model/UPhysics.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -190,22 +192,34 @@ void AccurateForces(const TRowParticles& p, bool masses, std::vector<TDD>& sums,
     std::vector<TDD> own(3 * n);
     std::vector<double> slots(RowPartitions * 6 * padded, 0.0);
     const auto pairs = static_cast<std::int64_t>(n) * static_cast<std::int64_t>(n) / (2 * RowPartitions);
+    // Progress in pairs done, told from the calling thread while its part runs: a part is a sixth
+    // of the work, too coarse a step for the progress dialog.
+    const std::thread::id caller = std::this_thread::get_id();
+    const long long total = static_cast<long long>(n) * static_cast<long long>(n + 1) / 2;
+    std::atomic<long long> done{0};
     ForEachRow(
         RowPartitions, pairs,
         [&](std::int32_t part) {
             double* s[6];
             for (int c = 0; c < 6; ++c)
                 s[c] = slots.data() + (static_cast<std::size_t>(part) * 6 + static_cast<std::size_t>(c)) * padded;
+            const bool telling = progress && std::this_thread::get_id() == caller;
+            long rows = 0;
             ForPartRows(p.Count, part, [&](std::int32_t r, bool renorm) {
                 kernels.Row(p, r, weights, own.data() + 3 * static_cast<std::size_t>(r), s);
                 if (renorm)
                     for (int c = 0; c < 3; ++c)
                         for (std::size_t j = static_cast<std::size_t>(r) + 1; j < padded; ++j)
                             Normalise(s[2 * c][j], s[2 * c + 1][j]);
+                const long long now = done += static_cast<long long>(n) - r;
+                if (telling && ++rows % 32 == 0)
+                    progress(now, total);
                 return true;
             });
         },
-        progress);
+        nullptr);
+    if (progress)
+        progress(total, total);
     sums.assign(3 * n, TDD{});
     for (std::size_t i = 0; i < n; ++i)
         for (int c = 0; c < 3; ++c) {

@@ -28,8 +28,12 @@ row "all-particle totals + report, 8 particles" "$(ns AllTotals_Ours)" "$(ns All
 # 100,000 ions of rock salt (40×50×50) against the road before the accurate rows and against a
 # plain double N² kernel with Newton's third law built as the lattice's kernels are; gravity and
 # the total energy of 27,000 ions against the electric totals of the same ions.
-"$b/kalvoria-core-bench" --benchmark_filter='100000|27000' --benchmark_format=csv 2>/dev/null >"$work/big.csv"
-wall() { awk -F, -v n="\"$1\"" '$1 == n { print $3 }' "$work/big.csv"; }
+# Three runs, each taking every figure in turn; the medians, against the load of a shared machine.
+for run in 1 2 3; do
+  "$b/kalvoria-core-bench" --benchmark_filter='100000|27000' --benchmark_format=csv 2>/dev/null >>"$work/big.csv"
+done
+wall() { awk -F, -v n="\"$1\"" '$1 == n { print $3 }' "$work/big.csv" | sort -g |
+  awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 row "all-particle electric totals, 100,000 ions (vs the old road, 8-9 digits right)" \
   "$(wall AllFq100000_Ours/iterations:1/real_time)" "$(wall AllFq100000_Old/iterations:1/real_time)" ms 1.0
 row "all-particle electric totals, 100,000 ions (vs plain double N² kernel, Newton's third law)" \

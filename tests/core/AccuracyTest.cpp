@@ -4,6 +4,7 @@
 // the sum does not cancel to almost nothing, and components equal by symmetry printed equal.
 #include "lattice/UAllTotals.h"
 #include "lattice/UEnergy.h"
+#include "lattice/UProgress.h"
 #include "lattice/Ucrystalnodes.h"
 #include "text/UNumText.h"
 
@@ -257,3 +258,23 @@ TEST(AgainstQuadTotals, BothRoadsPrintTheSame)
 }
 
 } // namespace
+
+// The all-particle totals tell their progress as they go, not only when a sixth of them is done.
+TEST(AllTotalsProgress, RisesStepByStepToTheTotal)
+{
+    struct Recorder : TProgress {
+        std::vector<std::pair<long long, long long>> Steps;
+        void Step(long long done, long long total) override { Steps.emplace_back(done, total); }
+    } recorder;
+    TCrystalNodes nodes;
+    nodes.BuildLattice(TUnitCell(), Shape(15, 15, 15, TLatticeKind::Simple, TChargePattern::Alternating));
+    nodes.InitFgTemp(nodes.CellCount);
+    ASSERT_EQ(nodes.CalcAllFg(&recorder), nodes.CellCount);
+    ASSERT_GE(recorder.Steps.size(), 4u);
+    for (std::size_t k = 1; k < recorder.Steps.size(); ++k) {
+        EXPECT_LE(recorder.Steps[k - 1].first, recorder.Steps[k].first);
+        EXPECT_EQ(recorder.Steps[k].second, recorder.Steps[0].second);
+    }
+    EXPECT_EQ(recorder.Steps.back().first, recorder.Steps.back().second);
+    EXPECT_LT(recorder.Steps.front().first, recorder.Steps.front().second / 2);
+}
