@@ -140,15 +140,15 @@ struct TForceKernels {
     TIncomingKernel Incoming;
 };
 
-TForceKernels ForceKernels(bool vector)
+TForceKernels ForceKernels(TKernelSet set)
 {
 #ifdef KALVORIA_ACCURATE_AVX2
-    if (vector && HasAvx512())
+    if (set == TKernelSet::Widest && HasAvx512())
         return {AccurateKernel::NewtonRowAvx512, AccurateKernel::IncomingAvx512};
-    if (vector && HasAvx2())
+    if (set != TKernelSet::Plain && HasAvx2())
         return {AccurateKernel::NewtonRowAvx2, AccurateKernel::IncomingAvx2};
 #endif
-    (void)vector;
+    (void)set;
     return {AccurateKernel::NewtonRowScalar, AccurateKernel::IncomingScalar};
 }
 
@@ -183,10 +183,15 @@ TDD Settled(double h, double l)
 
 } // namespace
 
-void AccurateForces(const TRowParticles& p, bool masses, std::vector<TDD>& sums, const TRowProgress& progress,
-                    bool vector)
+bool HasKernelSet(TKernelSet set)
 {
-    const TForceKernels kernels = ForceKernels(vector);
+    return set != TKernelSet::Avx2 || HasAvx2();
+}
+
+void AccurateForces(const TRowParticles& p, bool masses, std::vector<TDD>& sums, const TRowProgress& progress,
+                    TKernelSet set)
+{
+    const TForceKernels kernels = ForceKernels(set);
     const double* weights = masses ? p.M.data() : p.Q.data();
     const auto n = static_cast<std::size_t>(p.Count), padded = p.X.size();
     std::vector<TDD> own(3 * n);
@@ -232,9 +237,9 @@ void AccurateForces(const TRowParticles& p, bool masses, std::vector<TDD>& sums,
         }
 }
 
-bool AccurateForce(const TRowParticles& p, std::int32_t i, bool masses, TDD sums[3], bool vector)
+bool AccurateForce(const TRowParticles& p, std::int32_t i, bool masses, TDD sums[3], TKernelSet set)
 {
-    const TForceKernels kernels = ForceKernels(vector);
+    const TForceKernels kernels = ForceKernels(set);
     const double* weights = masses ? p.M.data() : p.Q.data();
     const std::size_t padded = p.X.size();
     kernels.Row(p, i, weights, sums, nullptr);

@@ -33,11 +33,15 @@ struct TDD {
 // whatever the number of cores, so that the order of every addition is fixed. A sum that is not
 // finite met a distance beyond what the scaled doubles hold: its row takes the law's own road.
 constexpr int RowPartitions = 6;
+// Which kernels: the widest the processor has, or a narrower one (all give the same bits).
+enum class TKernelSet { Widest, Avx2, Plain };
+bool HasKernelSet(TKernelSet set);
 void AccurateForces(const TRowParticles& p, bool masses, std::vector<TDD>& sums, const TRowProgress& progress,
-                    bool vector = true);
+                    TKernelSet set = TKernelSet::Widest);
 // The same sums for particle i alone, bit for bit: its own row and the terms of the rows before
 // it, added in the order the all-particle road adds them. False when a sum is not finite.
-bool AccurateForce(const TRowParticles& p, std::int32_t i, bool masses, TDD sums[3], bool vector = true);
+bool AccurateForce(const TRowParticles& p, std::int32_t i, bool masses, TDD sums[3],
+                   TKernelSet set = TKernelSet::Widest);
 // Σⱼ Qⱼ/rᵢⱼ and Σⱼ Mⱼ/rᵢⱼ over j in [first, last), coinciding particles left out; scaled units.
 bool AccuratePotential(const TRowParticles& p, std::int32_t i, std::int32_t first, std::int32_t last, TDD& q, TDD& m);
 

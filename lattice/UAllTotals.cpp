@@ -61,7 +61,7 @@ T3DValueNum Row(const TCrystalNodes& nodes, std::int32_t i, bool gravity)
     const TRowParticles p = MakeRowParticles(nodes);
     TDD s[3];
     if (!p.Extreme)
-        AccurateForce(p, i, gravity, s, true);
+        AccurateForce(p, i, gravity, s);
     return Scaled(nodes, p, i, gravity, s);
 }
 
@@ -70,7 +70,7 @@ void SumAll(const TCrystalNodes& nodes, T3DValueNum* totals, const TRowProgress&
     const TRowParticles p = MakeRowParticles(nodes);
     std::vector<TDD> sums;
     if (!p.Extreme)
-        AccurateForces(p, gravity, sums, progress, vector);
+        AccurateForces(p, gravity, sums, progress, vector ? TKernelSet::Widest : TKernelSet::Plain);
     else
         sums.assign(3 * static_cast<std::size_t>(nodes.CellCount), TDD{});
     for (std::int32_t i = 0; i < nodes.CellCount; ++i)

@@ -28,12 +28,12 @@ row "all-particle totals + report, 8 particles" "$(ns AllTotals_Ours)" "$(ns All
 # 100,000 ions of rock salt (40×50×50) against the road before the accurate rows and against a
 # plain double N² kernel with Newton's third law built as the lattice's kernels are; gravity and
 # the total energy of 27,000 ions against the electric totals of the same ions.
-# Three runs, each taking every figure in turn; the medians, against the load of a shared machine.
+# Three runs, each taking every figure in turn; the fastest of each, the one least slowed by
+# whatever else the shared cores were doing.
 for run in 1 2 3; do
   "$b/kalvoria-core-bench" --benchmark_filter='100000|27000' --benchmark_format=csv 2>/dev/null >>"$work/big.csv"
 done
-wall() { awk -F, -v n="\"$1\"" '$1 == n { print $3 }' "$work/big.csv" | sort -g |
-  awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+wall() { awk -F, -v n="\"$1\"" '$1 == n { print $3 }' "$work/big.csv" | sort -g | head -1; }
 row "all-particle electric totals, 100,000 ions (vs the old road, 8-9 digits right)" \
   "$(wall AllFq100000_Ours/iterations:1/real_time)" "$(wall AllFq100000_Old/iterations:1/real_time)" ms 1.0
 row "all-particle electric totals, 100,000 ions (vs plain double N² kernel, Newton's third law)" \
@@ -44,8 +44,11 @@ row "total potential energy, 27,000 ions (vs the electric totals)" \
   "$(wall TotalEnergy27000_Ours/iterations:3/real_time)" "$(wall AllFq27000_Ours/iterations:3/real_time)" ms 1.2
 # LAMMPS on two MPI ranks computes the same 27,000 ions' forces: the "Pair" time of its one step
 # (the slower rank), which leaves out starting and the neighbour list.
-mpirun --allow-run-as-root -np 2 lmp -in bench/lammps/coulomb27000.in -log "$work/lammps.log" -screen none >/dev/null
-lammps=$(awk '$1 == "Pair" && $2 == "|" { print $7 * 1000 }' "$work/lammps.log")
+for run in 1 2 3; do
+  mpirun --allow-run-as-root -np 2 lmp -in bench/lammps/coulomb27000.in -log "$work/lammps.log" -screen none >/dev/null
+  awk '$1 == "Pair" && $2 == "|" { print $7 * 1000 }' "$work/lammps.log" >>"$work/lammps"
+done
+lammps=$(sort -g "$work/lammps" | head -1)
 row "all-particle electric totals, 27,000 ions (vs LAMMPS coul/cut, 2 ranks, pair time)" \
   "$(wall AllFq27000_Ours/iterations:3/real_time)" "$lammps" ms -
 # Peak memory of kalvoria-cli computing and printing the 100,000 totals.

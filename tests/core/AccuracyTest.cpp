@@ -2,6 +2,7 @@
 // charges and masses with the program's constants: every printed number within
 // max(2e-15·|exact|, 1e-20·largest pair term) of the exact sum, the nearest double to it where
 // the sum does not cancel to almost nothing, and components equal by symmetry printed equal.
+#include "lattice/UAccurateRows.h"
 #include "lattice/UAllTotals.h"
 #include "lattice/UEnergy.h"
 #include "lattice/UProgress.h"
@@ -277,4 +278,42 @@ TEST(AllTotalsProgress, RisesStepByStepToTheTotal)
     }
     EXPECT_EQ(recorder.Steps.back().first, recorder.Steps.back().second);
     EXPECT_LT(recorder.Steps.front().first, recorder.Steps.front().second / 2);
+}
+
+// Every set of kernels the processor has gives the same sums, bit for bit, for all particles
+// and for each alone.
+TEST(AccurateKernels, EveryInstructionSetGivesTheSameBits)
+{
+    TUnitCell templ;
+    templ.A = 2.8e-10;
+    templ.B = 2.9e-10;
+    templ.C = 3.1e-10;
+    templ.X = 1e-10 / 3;
+    templ.Q = 1.6e-19;
+    templ.M = 3.8e-26;
+    TCrystalNodes nodes;
+    nodes.BuildLattice(templ, Shape(5, 6, 7, TLatticeKind::BodyCentred, TChargePattern::Alternating));
+    const TRowParticles p = MakeRowParticles(nodes);
+    for (bool masses : {false, true}) {
+        std::vector<TDD> widest;
+        AccurateForces(p, masses, widest, nullptr, TKernelSet::Widest);
+        for (TKernelSet set : {TKernelSet::Avx2, TKernelSet::Plain}) {
+            if (!HasKernelSet(set))
+                continue;
+            std::vector<TDD> other;
+            AccurateForces(p, masses, other, nullptr, set);
+            for (std::size_t k = 0; k < widest.size(); ++k) {
+                EXPECT_EQ(widest[k].H, other[k].H) << k;
+                EXPECT_EQ(widest[k].L, other[k].L) << k;
+            }
+            for (std::int32_t i : {0, 17, 200, nodes.CellCount - 1}) {
+                TDD alone[3];
+                ASSERT_TRUE(AccurateForce(p, i, masses, alone, set));
+                for (int c = 0; c < 3; ++c) {
+                    EXPECT_EQ(alone[c].H, widest[3 * static_cast<std::size_t>(i) + static_cast<std::size_t>(c)].H) << i;
+                    EXPECT_EQ(alone[c].L, widest[3 * static_cast<std::size_t>(i) + static_cast<std::size_t>(c)].L) << i;
+                }
+            }
+        }
+    }
 }
