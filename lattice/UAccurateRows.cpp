@@ -274,14 +274,16 @@ bool AccurateForce(const TRowParticles& p, std::int32_t i, bool masses, TDD sums
     return finite(sums[0]) && finite(sums[1]) && finite(sums[2]);
 }
 
-bool AccuratePotential(const TRowParticles& p, std::int32_t i, std::int32_t first, std::int32_t last, TDD& q, TDD& m)
+bool AccuratePotential(const TRowParticles& p, std::int32_t i, std::int32_t first, std::int32_t last, TDD& q, TDD& m,
+                       TKernelSet set)
 {
 #ifdef KALVORIA_ACCURATE_AVX2
-    if (HasAvx512())
+    if (set == TKernelSet::Widest && HasAvx512())
         return AccurateKernel::PotentialAvx512(p, i, first, last, q, m);
-    if (HasAvx2())
+    if (set != TKernelSet::Plain && HasAvx2())
         return AccurateKernel::PotentialAvx2(p, i, first, last, q, m);
 #endif
+    (void)set;
     return AccurateKernel::PotentialScalar(p, i, first, last, q, m);
 }
 

@@ -43,7 +43,8 @@ void AccurateForces(const TRowParticles& p, bool masses, std::vector<TDD>& sums,
 bool AccurateForce(const TRowParticles& p, std::int32_t i, bool masses, TDD sums[3],
                    TKernelSet set = TKernelSet::Widest);
 // Σⱼ Qⱼ/rᵢⱼ and Σⱼ Mⱼ/rᵢⱼ over j in [first, last), coinciding particles left out; scaled units.
-bool AccuratePotential(const TRowParticles& p, std::int32_t i, std::int32_t first, std::int32_t last, TDD& q, TDD& m);
+bool AccuratePotential(const TRowParticles& p, std::int32_t i, std::int32_t first, std::int32_t last, TDD& q, TDD& m,
+                       TKernelSet set = TKernelSet::Widest);
 
 // A double-double times a power of two, for factors that may lie beyond the doubles' range.
 struct TScaledDD {

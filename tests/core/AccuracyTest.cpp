@@ -309,6 +309,13 @@ TEST(AccurateKernels, EveryInstructionSetGivesTheSameBits)
             for (std::int32_t i : {0, 17, 200, nodes.CellCount - 1}) {
                 TDD alone[3];
                 ASSERT_TRUE(AccurateForce(p, i, masses, alone, set));
+                // The potentials too, over a whole row and over the pairs after i.
+                for (std::int32_t first : {0, i + 1}) {
+                    TDD q1, m1, q2, m2;
+                    ASSERT_TRUE(AccuratePotential(p, i, first, nodes.CellCount, q1, m1, TKernelSet::Widest));
+                    ASSERT_TRUE(AccuratePotential(p, i, first, nodes.CellCount, q2, m2, set));
+                    EXPECT_TRUE(q1.H == q2.H && q1.L == q2.L && m1.H == m2.H && m1.L == m2.L) << i << " " << first;
+                }
                 for (int c = 0; c < 3; ++c) {
                     EXPECT_EQ(alone[c].H, widest[3 * static_cast<std::size_t>(i) + static_cast<std::size_t>(c)].H) << i;
                     EXPECT_EQ(alone[c].L, widest[3 * static_cast<std::size_t>(i) + static_cast<std::size_t>(c)].L) << i;
