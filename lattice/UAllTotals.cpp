@@ -1,16 +1,11 @@
 #include "lattice/UAllTotals.h"
 
+#include "lattice/UAccurateRows.h"
 #include "lattice/Ucrystalnodes.h"
+#include "model/UPhysics.h"
 
-#include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <vector>
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define KALVORIA_AVX 1
-#endif
 
 namespace {
 
@@ -22,131 +17,15 @@ T3DValueNum Total(double x, double y, double z)
     return sum;
 }
 
-// The particles' positions and charges side by side, as the fast rows read them.
-struct TFlat {
-    std::vector<double> X, Y, Z, Q;
-    std::int32_t Count = 0;
-    // ε0·Epsr·π·4, the first factors of the field's denominator in the order the law multiplies them.
-    double Den = 0;
-};
-
-TFlat Flatten(const TCrystalNodes& nodes)
-{
-    TFlat f;
-    f.Count = nodes.CellCount;
-    const auto n = static_cast<std::size_t>(f.Count);
-    f.X.resize(n), f.Y.resize(n), f.Z.resize(n), f.Q.resize(n);
-    for (std::size_t j = 0; j < n; ++j) {
-        f.X[j] = nodes.Cells[j].X;
-        f.Y[j] = nodes.Cells[j].Y;
-        f.Z[j] = nodes.Cells[j].Z;
-        f.Q[j] = nodes.Cells[j].Q;
-    }
-    f.Den = Physics::Eps0 * nodes.Epsr * Physics::Pi * 4;
-    return f;
-}
-
-// The pair law's own operations (difference, length, field, force, resolving) in plain doubles.
-// Where every intermediate value stays well inside the normal doubles, the law's long double
-// cross-checks pick these very results, so the sums are the same bit for bit; anywhere else the
-// row is done again by the law itself. Bounds: squares far from under- and overflow.
-constexpr double Small = 0x1p-960, Large = 0x1p960;
-
-bool FastRowFq(const TFlat& f, std::int32_t i, T3DNum& sum)
-{
-    const double xi = f.X[i], yi = f.Y[i], zi = f.Z[i], qi = f.Q[i];
-    double sx = 0, sy = 0, sz = 0;
-    bool ordinary = true;
-    for (std::int32_t j = 0; j < f.Count; ++j) {
-        const double dx = xi - f.X[j], dy = yi - f.Y[j], dz = zi - f.Z[j];
-        const double r2 = dx * dx + dy * dy + dz * dz;
-        if (r2 == 0) {
-            // The particle itself, or one in the same place: no force. Apart but with a square
-            // that vanished, the law's long double road must decide.
-            ordinary = ordinary && dx == 0 && dy == 0 && dz == 0;
-            continue;
-        }
-        const double r = std::sqrt(r2);
-        const double den = f.Den * (r * r);
-        const double e = qi / den;
-        const double force = f.Q[j] * e;
-        ordinary = ordinary && r2 >= Small && r2 <= Large && std::fabs(den) >= Small && std::fabs(den) <= Large
-                   && (e == 0 || (std::fabs(e) >= Small && std::fabs(e) <= Large)) && std::fabs(force) <= DBL_MAX;
-        sx += dx / r * force;
-        sy += dy / r * force;
-        sz += dz / r * force;
-    }
-    sum.Set(sx, sy, sz);
-    return ordinary;
-}
-
-#ifdef KALVORIA_AVX
-// Four targets at once, one in each lane, each adding its own pairs in index order.
-__attribute__((target("avx"))) bool FastRowsFqAvx(const TFlat& f, const std::int32_t targets[4], T3DNum sums[4])
-{
-    const __m256d xi = _mm256_set_pd(f.X[targets[3]], f.X[targets[2]], f.X[targets[1]], f.X[targets[0]]);
-    const __m256d yi = _mm256_set_pd(f.Y[targets[3]], f.Y[targets[2]], f.Y[targets[1]], f.Y[targets[0]]);
-    const __m256d zi = _mm256_set_pd(f.Z[targets[3]], f.Z[targets[2]], f.Z[targets[1]], f.Z[targets[0]]);
-    const __m256d qi = _mm256_set_pd(f.Q[targets[3]], f.Q[targets[2]], f.Q[targets[1]], f.Q[targets[0]]);
-    const __m256d den0 = _mm256_set1_pd(f.Den);
-    const __m256d zero = _mm256_setzero_pd();
-    const __m256d small = _mm256_set1_pd(Small), large = _mm256_set1_pd(Large), most = _mm256_set1_pd(DBL_MAX);
-    const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
-    __m256d sx = zero, sy = zero, sz = zero;
-    __m256d ordinary = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-    for (std::int32_t j = 0; j < f.Count; ++j) {
-        const __m256d dx = _mm256_sub_pd(xi, _mm256_broadcast_sd(&f.X[j]));
-        const __m256d dy = _mm256_sub_pd(yi, _mm256_broadcast_sd(&f.Y[j]));
-        const __m256d dz = _mm256_sub_pd(zi, _mm256_broadcast_sd(&f.Z[j]));
-        const __m256d r2 = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)),
-                                         _mm256_mul_pd(dz, dz));
-        const __m256d apart = _mm256_cmp_pd(r2, zero, _CMP_NEQ_UQ);
-        const __m256d r = _mm256_sqrt_pd(r2);
-        const __m256d den = _mm256_mul_pd(den0, _mm256_mul_pd(r, r));
-        const __m256d e = _mm256_div_pd(qi, den);
-        const __m256d force = _mm256_mul_pd(_mm256_broadcast_sd(&f.Q[j]), e);
-        const __m256d absDen = _mm256_and_pd(den, absMask), absE = _mm256_and_pd(e, absMask);
-        __m256d ok = _mm256_and_pd(_mm256_cmp_pd(r2, small, _CMP_GE_OQ), _mm256_cmp_pd(r2, large, _CMP_LE_OQ));
-        ok = _mm256_and_pd(ok, _mm256_and_pd(_mm256_cmp_pd(absDen, small, _CMP_GE_OQ),
-                                             _mm256_cmp_pd(absDen, large, _CMP_LE_OQ)));
-        const __m256d eOk = _mm256_or_pd(_mm256_cmp_pd(e, zero, _CMP_EQ_OQ),
-                                         _mm256_and_pd(_mm256_cmp_pd(absE, small, _CMP_GE_OQ),
-                                                       _mm256_cmp_pd(absE, large, _CMP_LE_OQ)));
-        ok = _mm256_and_pd(_mm256_and_pd(ok, eOk),
-                           _mm256_cmp_pd(_mm256_and_pd(force, absMask), most, _CMP_LE_OQ));
-        // Where two particles coincide there is no force and nothing to check.
-        const __m256d same = _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(dx, zero, _CMP_EQ_OQ),
-                                                         _mm256_cmp_pd(dy, zero, _CMP_EQ_OQ)),
-                                           _mm256_cmp_pd(dz, zero, _CMP_EQ_OQ));
-        ordinary = _mm256_and_pd(ordinary, _mm256_or_pd(ok, same));
-        sx = _mm256_add_pd(sx, _mm256_and_pd(apart, _mm256_mul_pd(_mm256_div_pd(dx, r), force)));
-        sy = _mm256_add_pd(sy, _mm256_and_pd(apart, _mm256_mul_pd(_mm256_div_pd(dy, r), force)));
-        sz = _mm256_add_pd(sz, _mm256_and_pd(apart, _mm256_mul_pd(_mm256_div_pd(dz, r), force)));
-    }
-    alignas(32) double x[4], y[4], z[4];
-    _mm256_store_pd(x, sx);
-    _mm256_store_pd(y, sy);
-    _mm256_store_pd(z, sz);
-    for (int l = 0; l < 4; ++l)
-        sums[l].Set(x[l], y[l], z[l]);
-    return _mm256_movemask_pd(ordinary) == 0xf;
-}
-
-bool HasAvx()
-{
-    static const bool avx = __builtin_cpu_supports("avx");
-    return avx;
-}
-#endif
-
-} // namespace
-
-T3DValueNum RowFq(const TCrystalNodes& nodes, std::int32_t i)
+// The pair law's own sum, for rows whose distances lie beyond what the accurate rows hold (a
+// particle 2⁻³⁰⁰ of the lattice's size from another): right where the doubles of each pair are.
+template <typename Law>
+T3DValueNum LawRow(const TCrystalNodes& nodes, std::int32_t i, Law law)
 {
     const TUnitCell& target = nodes.Cells[i];
     double x = 0, y = 0, z = 0;
     for (std::int32_t j = 0; j < nodes.CellCount; ++j) {
-        const T3DValueNum f = nodes.CalcPairFq(target, nodes.Cells[j], nodes.Epsr);
+        const T3DValueNum f = law(target, nodes.Cells[j]);
         x += f.X;
         y += f.Y;
         z += f.Z;
@@ -154,55 +33,73 @@ T3DValueNum RowFq(const TCrystalNodes& nodes, std::int32_t i)
     return Total(x, y, z);
 }
 
+// F = qᵢ/(4π·ε0·Epsr) · Σⱼ qⱼ·d/r³ (gravity: −G·mᵢ · Σⱼ mⱼ·d/r³), the sums in units scaled by
+// 2^QShift / 2^(2·Shift) (2^MShift / 2^(2·Shift)); a sum that is not finite takes the law's road.
+T3DValueNum Scaled(const TCrystalNodes& nodes, const TRowParticles& p, std::int32_t i, bool gravity, const TDD* s)
+{
+    const auto finite = [](TDD v) { return v.H - v.H == 0 && v.L - v.L == 0; };
+    if (p.Extreme || !finite(s[0]) || !finite(s[1]) || !finite(s[2])) {
+        if (gravity)
+            return LawRow(nodes, i, [&](const TUnitCell& a, const TUnitCell& b) { return nodes.CalcPairFg(a, b); });
+        return LawRow(nodes, i, [&](const TUnitCell& a, const TUnitCell& b) { return nodes.CalcPairFq(a, b, nodes.Epsr); });
+    }
+    long double f[3];
+    if (gravity) {
+        const double m = nodes.Cells[i].M;
+        for (int c = 0; c < 3; ++c)
+            f[c] = ScaledProductWide(-Physics::G, m, s[c], p.MShift - 2 * p.Shift, NoDenominator);
+    } else {
+        const TScaledDD den = ElectricDenominator(nodes.Epsr);
+        const double q = nodes.Cells[i].Q;
+        for (int c = 0; c < 3; ++c)
+            f[c] = ScaledProductWide(q, 1, s[c], p.QShift - 2 * p.Shift, den);
+    }
+    // The size from the 64-bit parts too, so that it prints right as they do.
+    T3DValueNum sum;
+    sum.T3DNum::Set(Printable(f[0]), Printable(f[1]), Printable(f[2]));
+    sum.Value = Printable(std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]));
+    return sum;
+}
+
+T3DValueNum Row(const TCrystalNodes& nodes, std::int32_t i, bool gravity)
+{
+    const TRowParticles p = MakeRowParticles(nodes);
+    TDD s[3];
+    if (!p.Extreme)
+        AccurateForce(p, i, gravity, s);
+    return Scaled(nodes, p, i, gravity, s);
+}
+
+void SumAll(const TCrystalNodes& nodes, T3DValueNum* totals, const TRowProgress& progress, bool gravity, bool vector)
+{
+    const TRowParticles p = MakeRowParticles(nodes);
+    std::vector<TDD> sums;
+    if (!p.Extreme)
+        AccurateForces(p, gravity, sums, progress, vector ? TKernelSet::Widest : TKernelSet::Plain);
+    else
+        sums.assign(3 * static_cast<std::size_t>(nodes.CellCount), TDD{});
+    for (std::int32_t i = 0; i < nodes.CellCount; ++i)
+        totals[i] = Scaled(nodes, p, i, gravity, sums.data() + 3 * static_cast<std::size_t>(i));
+}
+
+} // namespace
+
+T3DValueNum RowFq(const TCrystalNodes& nodes, std::int32_t i)
+{
+    return Row(nodes, i, false);
+}
+
+T3DValueNum RowFg(const TCrystalNodes& nodes, std::int32_t i)
+{
+    return Row(nodes, i, true);
+}
+
 void SumAllFq(const TCrystalNodes& nodes, T3DValueNum* totals, const TRowProgress& progress, bool vector)
 {
-    const TFlat flat = Flatten(nodes);
-    const std::int32_t n = nodes.CellCount;
-#ifdef KALVORIA_AVX
-    if (vector && HasAvx()) {
-        // Blocks of four targets; the last block repeats its last target.
-        const std::int32_t blocks = (n + 3) / 4;
-        ForEachRow(
-            blocks, 4 * std::int64_t(n),
-            [&](std::int32_t b) {
-                std::int32_t targets[4];
-                for (int l = 0; l < 4; ++l)
-                    targets[l] = std::min(4 * b + l, n - 1);
-                T3DNum sums[4];
-                const bool ordinary = FastRowsFqAvx(flat, targets, sums);
-                for (int l = 0; l < 4 && 4 * b + l < n; ++l)
-                    totals[targets[l]] = ordinary ? Total(sums[l].X, sums[l].Y, sums[l].Z) : RowFq(nodes, targets[l]);
-            },
-            progress ? TRowProgress([&](long long done, long long) { progress(std::min<long long>(4 * done, n), n); })
-                     : TRowProgress());
-        return;
-    }
-#endif
-    ForEachRow(
-        n, n,
-        [&](std::int32_t i) {
-            T3DNum sum;
-            totals[i] = FastRowFq(flat, i, sum) ? Total(sum.X, sum.Y, sum.Z) : RowFq(nodes, i);
-        },
-        progress);
+    SumAll(nodes, totals, progress, false, vector);
 }
 
 void SumAllFg(const TCrystalNodes& nodes, T3DValueNum* totals, const TRowProgress& progress)
 {
-    // Every particle, as the per-particle total sums them (it refuses a scratch array shorter than that).
-    const std::int32_t filled = nodes.CellCount;
-    ForEachRow(
-        nodes.CellCount, filled,
-        [&](std::int32_t i) {
-            const TUnitCell& target = nodes.Cells[i];
-            double x = 0, y = 0, z = 0;
-            for (std::int32_t j = 0; j < filled; ++j) {
-                const T3DValueNum f = nodes.CalcPairFg(target, nodes.Cells[j]);
-                x += f.X;
-                y += f.Y;
-                z += f.Z;
-            }
-            totals[i] = Total(x, y, z);
-        },
-        progress);
+    SumAll(nodes, totals, progress, true, true);
 }

@@ -1,5 +1,6 @@
 #include "lattice/UEnergy.h"
 
+#include "lattice/UAccurateRows.h"
 #include "lattice/Ucrystalnodes.h"
 #include "model/UWideMath.h"
 
@@ -88,9 +89,39 @@ TParticleEnergy CalcParticleEnergy(const TCrystalNodes& nodes, std::int32_t inde
         result.Status = TEnergyStatus::IndexOutside;
         return result;
     }
-    Energies(nodes, index, 0, nodes.CellCount, epsr, result.U, result.Ug);
+    const TRowParticles p = MakeRowParticles(nodes);
+    TDD q, m;
+    if (p.Extreme || !AccuratePotential(p, index, 0, nodes.CellCount, q, m)) {
+        Energies(nodes, index, 0, nodes.CellCount, epsr, result.U, result.Ug);
+        return result;
+    }
+    // U = qᵢ/(4π·ε0·epsr)·Σ qⱼ/r and Ug = −G·mᵢ·Σ mⱼ/r, the sums scaled by 2^QShift / 2^Shift
+    // (the bound is at the kernel).
+    const TUnitCell& a = nodes.Cells[index];
+    result.U = ScaledProduct(a.Q, 1, q, p.QShift - p.Shift, ElectricDenominator(epsr));
+    result.Ug = ScaledProduct(-Physics::G, a.M, m, p.MShift - p.Shift, NoDenominator);
     return result;
 }
+
+namespace {
+
+// Each pair once, the rows (i, j > i) in long double where some row needs the law's road.
+void WideTotal(const TCrystalNodes& nodes, double epsr, const TRowProgress& progress, TTotalEnergy& result)
+{
+    const std::int32_t n = nodes.CellCount;
+    std::vector<TWide> u(static_cast<std::size_t>(n)), ug(static_cast<std::size_t>(n));
+    ForEachRow(
+        n, n / 2, [&](std::int32_t i) { Energies(nodes, i, i + 1, n, epsr, u[i], ug[i]); }, progress);
+    TWide su = 0, sug = 0;
+    for (std::int32_t i = 0; i < n; ++i) {
+        su += u[i];
+        sug += ug[i];
+    }
+    result.U = static_cast<double>(su);
+    result.Ug = static_cast<double>(sug);
+}
+
+} // namespace
 
 TTotalEnergy CalcTotalEnergy(const TCrystalNodes& nodes, double epsr, const TRowProgress& progress)
 {
@@ -101,16 +132,33 @@ TTotalEnergy CalcTotalEnergy(const TCrystalNodes& nodes, double epsr, const TRow
     }
     const std::int32_t n = nodes.CellCount;
     result.Count = n;
-    std::vector<TWide> u(static_cast<std::size_t>(n)), ug(static_cast<std::size_t>(n));
-    // Row i holds the pairs (i, j > i): each pair once, and the rows added in index order.
-    ForEachRow(
-        n, n / 2, [&](std::int32_t i) { Energies(nodes, i, i + 1, n, epsr, u[i], ug[i]); }, progress);
-    TWide su = 0, sug = 0;
-    for (std::int32_t i = 0; i < n; ++i) {
-        su += u[i];
-        sug += ug[i];
+    const TRowParticles p = MakeRowParticles(nodes);
+    // Row i: qᵢ·Σⱼ₍ⱼ₎ᵢ₎ qⱼ/r and mᵢ·Σ mⱼ/r in double-double (scaled units), added in index order.
+    std::vector<TDD> u(static_cast<std::size_t>(n)), ug(static_cast<std::size_t>(n));
+    std::vector<char> ok(static_cast<std::size_t>(n), 1);
+    if (!p.Extreme)
+        ForEachRow(
+            n, n / 2,
+            [&](std::int32_t i) {
+                const auto k = static_cast<std::size_t>(i);
+                TDD q, m;
+                ok[k] = AccuratePotential(p, i, i + 1, n, q, m);
+                u[k] = MulDD(q, p.Q[k]);
+                ug[k] = MulDD(m, p.M[k]);
+            },
+            progress);
+    bool accurate = !p.Extreme;
+    TDD su, sug;
+    for (std::size_t k = 0; k < static_cast<std::size_t>(n) && accurate; ++k) {
+        accurate = ok[k] != 0;
+        su = AddDD(su, u[k]);
+        sug = AddDD(sug, ug[k]);
     }
-    result.U = static_cast<double>(su);
-    result.Ug = static_cast<double>(sug);
+    if (!accurate) {
+        WideTotal(nodes, epsr, progress, result);
+        return result;
+    }
+    result.U = ScaledProduct(1, 1, su, 2 * p.QShift - p.Shift, ElectricDenominator(epsr));
+    result.Ug = ScaledProduct(-Physics::G, 1, sug, 2 * p.MShift - p.Shift, NoDenominator);
     return result;
 }

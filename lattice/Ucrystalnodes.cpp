@@ -335,7 +335,9 @@ TCellTotal TCrystalNodes::CellTotalFq(std::int32_t index)
     if (CalcCellFq(index) < 0)
         return total;
     total.Status = TCellTotal::Done;
-    total.Sum = SumFqTemp(CellCount);
+    // The exact total rounded once, as the all-particle totals give it; the scratch entries are
+    // the pair forces, each rounded, and their sum would carry their roundings.
+    total.Sum = RowFq(*this, index);
     total.Entries = FqTemp.get();
     total.EntryCount = CellCount;
     return total;
@@ -354,8 +356,7 @@ TCellTotal TCrystalNodes::CellTotalFg(std::int32_t index)
     if (CalcCellFg(index) < 0)
         return total;
     total.Status = TCellTotal::Done;
-    // The lattice's entries: beyond them the array may hold what an earlier, larger lattice left.
-    total.Sum = SumFgTemp(CellCount);
+    total.Sum = RowFg(*this, index);
     total.Entries = FgTemp.get();
     total.EntryCount = CellCount;
     return total;

@@ -35,7 +35,12 @@ double T3DNum::Angle() const
     const double l = LengthXY();
     if (l == 0)
         return 0;
-    return std::acos(X / l);
+    // A force beyond the doubles keeps its NaN angle.
+    if (!std::isfinite(l))
+        return std::acos(X / l);
+    // acos(X / l) without the roundings of l and the ratio, which acos magnifies: the nearest
+    // double to the angle, so that its degrees print right too.
+    return static_cast<double>(std::atan2(TWide(std::fabs(Y)), TWide(X)));
 }
 
 double T3DNum::AngleXY() const
@@ -43,9 +48,12 @@ double T3DNum::AngleXY() const
     const double l = Length();
     if (l == 0)
         return 0;
-    // Rounding can put the ratio a hair above 1; acos would then give NaN.
-    const double ratio = LengthXY() / l;
-    return std::acos(ratio > 1 ? 1 : ratio);
+    if (!std::isfinite(l)) {
+        // Rounding can put the ratio a hair above 1; acos would then give NaN.
+        const double ratio = LengthXY() / l;
+        return std::acos(ratio > 1 ? 1 : ratio);
+    }
+    return static_cast<double>(std::atan2(TWide(std::fabs(Z)), std::sqrt(TWide(X) * X + TWide(Y) * Y)));
 }
 
 double T3DNum::RadToDeg(double radians) const

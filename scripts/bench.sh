@@ -12,9 +12,10 @@ cleanup() { [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
 
 rows=()
-row() { # figure ours floor unit goal
+row() { # figure ours floor unit goal ("-" for a row kept for comparison only)
   rows+=("$(awk -v f="$1" -v o="$2" -v l="$3" -v u="$4" -v g="$5" \
-    'BEGIN { r = (l > 0) ? o / l : 0; printf "| %s | %.4g %s | %.4g %s | %.2f× | ≤ %s× |", f, o, u, l, u, r, g }')")
+    'BEGIN { r = (l > 0) ? o / l : 0; goal = (g == "-") ? "—" : "≤ " g "×"
+             printf "| %s | %.4g %s | %.4g %s | %.2f× | %s |", f, o, u, l, u, r, goal }')")
   echo "${rows[-1]}" >&2
 }
 
@@ -23,15 +24,38 @@ row() { # figure ours floor unit goal
 ns() { awk -F, -v n="\"$1\"" '$1 == n { print $4 }' "$work/core.csv"; }
 row "number text, one double" "$(ns NumberText_Ours)" "$(ns NumberText_Floor)" ns 1.5
 row "all-particle totals + report, 8 particles" "$(ns AllTotals_Ours)" "$(ns AllTotals_Floor)" ns 3
-# Big lattices: wall time (the totals use every core). LAMMPS's time for the same forces is its
-# whole run less the same run without "run 0" (start-up and building the atoms), medians of 5.
-wall() { awk -F, -v n="\"$1\"" '$1 == n { print $3 }' "$work/core.csv"; }
-"$b/bench-launch" 5 run "lmp -in bench/lammps/coulomb.in -log none -screen none" \
-  setup "lmp -in bench/lammps/coulomb-setup.in -log none -screen none" >"$work/lammps"
-lammps=$(awk '{ for (i = 2; i <= NF; i++) { split($i, kv, "="); if (kv[1] == "wall_ms") w[$1] = kv[2] } }
-  END { print w["run"] - w["setup"] }' "$work/lammps")
-row "all-particle electric totals, 9261 particles (vs LAMMPS coul/cut, run 0)" \
-  "$(wall AllFq9261_Ours/iterations:5/real_time)" "$lammps" ms 1.0
+# Big lattices: wall time (the totals use every core), each beside its floor in the same run:
+# 100,000 ions of rock salt (40×50×50) against the road before the accurate rows and against a
+# plain double N² kernel with Newton's third law built as the lattice's kernels are; gravity and
+# the total energy of 27,000 ions against the electric totals of the same ions.
+# Three runs, each taking every figure in turn; the fastest of each, the one least slowed by
+# whatever else the shared cores were doing.
+for run in 1 2 3; do
+  "$b/kalvoria-core-bench" --benchmark_filter='100000|27000' --benchmark_format=csv 2>/dev/null >>"$work/big.csv"
+done
+wall() { awk -F, -v n="\"$1\"" '$1 == n { print $3 }' "$work/big.csv" | sort -g | head -1; }
+row "all-particle electric totals, 100,000 ions (vs the old road, 8-9 digits right)" \
+  "$(wall AllFq100000_Ours/iterations:1/real_time)" "$(wall AllFq100000_Old/iterations:1/real_time)" ms 1.0
+row "all-particle electric totals, 100,000 ions (vs plain double N² kernel, Newton's third law)" \
+  "$(wall AllFq100000_Ours/iterations:1/real_time)" "$(wall AllFq100000_Floor/iterations:1/real_time)" ms 4.5
+row "all-particle gravity totals, 27,000 ions (vs the electric totals)" \
+  "$(wall AllFg27000_Ours/iterations:3/real_time)" "$(wall AllFq27000_Ours/iterations:3/real_time)" ms 1.2
+row "total potential energy, 27,000 ions (vs the electric totals)" \
+  "$(wall TotalEnergy27000_Ours/iterations:3/real_time)" "$(wall AllFq27000_Ours/iterations:3/real_time)" ms 1.2
+# LAMMPS on two MPI ranks computes the same 27,000 ions' forces: the "Pair" time of its one step
+# (the slower rank), which leaves out starting and the neighbour list.
+for run in 1 2 3; do
+  mpirun --allow-run-as-root -np 2 lmp -in bench/lammps/coulomb27000.in -log "$work/lammps.log" -screen none >/dev/null
+  awk '$1 == "Pair" && $2 == "|" { print $7 * 1000 }' "$work/lammps.log" >>"$work/lammps"
+done
+lammps=$(sort -g "$work/lammps" | head -1)
+row "all-particle electric totals, 27,000 ions (vs LAMMPS coul/cut, 2 ranks, pair time)" \
+  "$(wall AllFq27000_Ours/iterations:3/real_time)" "$lammps" ms -
+# Peak memory of kalvoria-cli computing and printing the 100,000 totals.
+peak=$( { /usr/bin/time -f '%M' build/kalvoria-cli --a 2.82E-10 --b 2.82E-10 --c 2.82E-10 --q 1.6E-19 \
+  --cells 39 49 49 --charges alternating --autoclear lattice size-fq 100000 all-fq >/dev/null; } 2>&1 | tail -1)
+row "peak memory, all-particle totals of 100,000 ions in kalvoria-cli (vs 300 MB budget)" \
+  "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')" 300 MB 1.0
 # Absolute goals: the floor column is the budget.
 row "Ewald constant, rock salt, to 1e-12 (vs 10 ms budget)" "$(ns EwaldRockSalt)" 10 ms 1.0
 row "Ewald constant, caesium chloride (vs 10 ms budget)" "$(ns EwaldCaesiumChloride)" 10 ms 1.0

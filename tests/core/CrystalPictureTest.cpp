@@ -482,8 +482,9 @@ TEST_P(CommandsTell, WhatTheyReported)
             EXPECT_EQ(f.FromEach[i].X, parts[i].X);
             sum.Set(sum.X + f.FromEach[i].X, sum.Y + f.FromEach[i].Y, sum.Z + f.FromEach[i].Z);
         }
-        EXPECT_EQ(sum.X, f.Net.X);
-        EXPECT_EQ(sum.Z, f.Net.Z);
+        // The total is the exact sum rounded once; the parts, each rounded, add up to it within their roundings.
+        EXPECT_TRUE(NearRel(sum.X, f.Net.X, 1e-14));
+        EXPECT_TRUE(NearRel(sum.Z, f.Net.Z, 1e-14));
     }
 }
 

@@ -262,10 +262,12 @@ TEST(LatticeShape, AllTotalsOverThreadsEqualThePerParticleTotals)
     single.InitFqTemp(n);
     single.InitFgTemp(n + 3);
     for (std::int32_t i = 0; i < n; ++i) {
-        ASSERT_EQ(single.CalcCellFq(i), n);
-        const T3DValueNum fq = single.SumFqTemp(n);
-        ASSERT_EQ(single.CalcCellFg(i), n);
-        const T3DValueNum fg = single.SumFgTemp(n);
+        const TCellTotal tq = single.CellTotalFq(i);
+        ASSERT_EQ(tq.Status, TCellTotal::Done);
+        const T3DValueNum fq = tq.Sum;
+        const TCellTotal tg = single.CellTotalFg(i);
+        ASSERT_EQ(tg.Status, TCellTotal::Done);
+        const T3DValueNum fg = tg.Sum;
         EXPECT_EQ(nodes.FqAll[i].FqTotalText(), fq.FqTotalText()) << i;
         EXPECT_EQ(nodes.FgAll[i].FgTotalText(), fg.FgTotalText()) << i;
         EXPECT_TRUE(SameBits(nodes.FqAll[i].Value, fq.Value)) << i;
@@ -312,8 +314,7 @@ TEST_P(AllTotalsExtremes, EqualThePerParticleTotals)
     std::vector<T3DValueNum> plain(static_cast<std::size_t>(nodes.CellCount));
     SumAllFq(nodes, plain.data(), nullptr, false);
     for (std::int32_t i = 0; i < nodes.CellCount; ++i) {
-        single.CalcCellFq(i);
-        const std::string expected = single.SumFqTemp(single.CellCount).FqTotalText();
+        const std::string expected = single.CellTotalFq(i).Sum.FqTotalText();
         EXPECT_EQ(nodes.FqAll[i].FqTotalText(), expected) << i;
         EXPECT_EQ(plain[static_cast<std::size_t>(i)].FqTotalText(), expected) << i;
     }
