@@ -114,8 +114,15 @@ still_shown() {
 }
 
 # Files -> Save, the name typed into the dialog and Enter.
+# The menu may be refused for a moment after long work (the window takes commands again when the
+# work has ended), so Alt+F is pressed again until the menu opens, as a person would.
 save_as() {
-  key alt+f; wait_popup "Files for Save"; key s
+  local tries=0
+  until key alt+f && sleep 0.2 && [ -n "$(popups)" ]; do
+    tries=$((tries + 1))
+    [ $tries -lt 100 ] || fail "no menu opened (Files for Save)"
+  done
+  key s
   wait_dialog
   typ "$1"; key Return
   wait_no_dialog
