@@ -1,5 +1,9 @@
 #include "app/UFrmMain.h"
 #include "app/UKalvoria.h"
+#include "app/URecovery.h"
+
+#include <QSessionManager>
+#include <QTimer>
 
 #include <csignal>
 #include <exception>
@@ -12,9 +16,19 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Kalvoria"));
     // Lets the desktop match the window to kalvoria.desktop and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("kalvoria"));
-    Guarded([] {
+    Guarded([&app] {
         CreateForms();
         FrmMain->showMaximized();
+        // A log left unsaved by a crash or a kill is offered back once the window is up.
+        QTimer::singleShot(0, FrmMain, [] { TRecovery::OfferRestore(FrmMain, FrmMain->ResultEdit); });
+        // Logging out asks as closing does, or keeps the unsaved log's copy when it cannot ask.
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, FrmMain, [](QSessionManager& manager) {
+            const bool mayAsk = manager.allowsInteraction();
+            if (!FrmMain->CommitData(mayAsk))
+                manager.cancel();
+            if (mayAsk)
+                manager.release();
+        });
         QApplication::exec();
     });
     DestroyForms();

@@ -3,6 +3,7 @@
 #include "app/UAboutBox.h"
 #include "app/UCrystalView.h"
 #include "app/UKalvoria.h"
+#include "app/URecovery.h"
 #include "commands/ULatticeInUse.h"
 #include "dialogs/UFrmLatticeShape.h"
 #include "dialogs/UFrmSetItem.h"
@@ -44,6 +45,7 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent)
     setFont(ProgramFont());
 
     createResultEdit();
+    Recovery = std::make_unique<TRecovery>(ResultEdit);
     createMenus();
     createToolBar();
     createStatusBar();
@@ -460,10 +462,26 @@ void TFrmMain::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (mayDiscardLog())
+    if (mayDiscardLog()) {
+        // A clean end: the log was saved or let go on purpose.
+        Recovery->Discard();
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
+}
+
+bool TFrmMain::CommitData(bool mayAsk)
+{
+    if (mayAsk && (!Background || !Background->Running())) {
+        if (!mayDiscardLog())
+            return false;
+        Recovery->Discard();
+        return true;
+    }
+    // Nobody to ask: the unsaved log waits in its copy for the next start.
+    Recovery->WriteNow();
+    return true;
 }
 
 void TFrmMain::MnuPrintClick()

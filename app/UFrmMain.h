@@ -26,6 +26,7 @@ class QMenu;
 class TLogView;
 class QToolBar;
 class TCrystalView;
+class TRecovery;
 
 class TFrmMain : public QMainWindow {
     Q_OBJECT
@@ -73,6 +74,11 @@ public:
 
     // The log holds something changed since it was last saved or opened.
     bool LogChanged() const;
+    // The unsaved log's copy in the user's state folder, kept against a crash.
+    std::unique_ptr<TRecovery> Recovery;
+    // The desktop session ends: asks as closing does when it may ask (false: the user said 取消),
+    // otherwise keeps the copy of an unsaved log for the next start.
+    bool CommitData(bool mayAsk);
 
 public slots:
     void MnuNewClick();

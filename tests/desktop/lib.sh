@@ -49,6 +49,8 @@ wait_for() {
 
 start_desktop() {
   start_xvfb "$work"
+  # Copies of unsaved logs stay in the test's own folder: none reaches the next test's start.
+  export XDG_STATE_HOME="$work/state"
   unset QT_QPA_PLATFORM
   export LC_ALL=C.UTF-8
   openbox --sm-disable >"$work/openbox.log" 2>&1 &

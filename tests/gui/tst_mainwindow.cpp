@@ -1,6 +1,7 @@
 #include "UiTestFixture.h"
 
 #include "app/UAboutBox.h"
+#include "app/URecovery.h"
 #include "dialogs/UFrmSetItem.h"
 #include "dialogs/UFrmSetupCrystal.h"
 #include "dialogs/USet2CellIndex.h"
@@ -25,6 +26,29 @@ class TestMainWindow : public UiTest {
     Q_OBJECT
 
 private slots:
+    // The end of the desktop session: when nobody can be asked, the unsaved log's copy is written at
+    // once and kept; when the user can be asked, the closing question decides (取消 cancels the logout).
+    void sessionEndKeepsOrAsks()
+    {
+        FrmMain->Lines->Clear();
+        FrmMain->ResultEdit->setFocus();
+        QTest::keyClicks(FrmMain->ResultEdit, "typed before logout");
+        const QString copy = FrmMain->Recovery->File();
+        QVERIFY(copy.startsWith(qEnvironmentVariable("XDG_STATE_HOME")));
+        QVERIFY(FrmMain->CommitData(false));
+        QFile file(copy);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray(FrmMain->ResultEdit->Log().Bytes().c_str()));
+        file.close();
+        driver->answerSaveLog(QStringLiteral("取消"));
+        QVERIFY(!FrmMain->CommitData(true));
+        QVERIFY(QFile::exists(copy));
+        driver->answerSaveLog(QStringLiteral("不保存"));
+        QVERIFY(FrmMain->CommitData(true));
+        QVERIFY(!QFile::exists(copy));
+        FrmMain->Lines->Clear();
+    }
+
     void startsWithItsMembersAndForms()
     {
         QCOMPARE(FrmMain->windowTitle(), QStringLiteral("Kalvoria晶体计算工具2021"));
