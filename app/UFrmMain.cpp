@@ -108,6 +108,7 @@ void TFrmMain::createMenus()
     addItem(MnuFiles, "MnuPrint", QStringLiteral("打印Print"), ShapeIcon(TShape::Print), &TFrmMain::MnuPrintClick)
         ->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
     addItem(MnuFiles, "MnuExportLattice", QStringLiteral("导出晶格&Lattice…"), none, &TFrmMain::MnuExportLatticeClick);
+    addItem(MnuFiles, "MnuExportCsv", QStringLiteral("导出CSV(&V)…"), none, &TFrmMain::MnuExportCsvClick);
     addItem(MnuFiles, "MnuExit", QStringLiteral("退出本软件&Exit"), ShapeIcon(TShape::Exit),
             &TFrmMain::MnuExitClick);
 
@@ -146,6 +147,7 @@ void TFrmMain::createMenus()
     addItem(MnuRun, "MnuCalcTotalEnergy", QStringLiteral("计算晶体的总势能(Total &U)"), none,
             &TFrmMain::MnuCalcTotalEnergyClick);
     addItem(MnuRun, "MnuCalcMadelung", QStringLiteral("计算马德隆常数(&M)"), none, &TFrmMain::MnuCalcMadelungClick);
+    addItem(MnuRun, "MnuCalcAllEnergy", QStringLiteral("所有粒子的势能(&P)"), none, &TFrmMain::MnuCalcAllEnergyClick);
 
     MnuSetup = bar->addMenu(QStringLiteral("设置&Setup"));
     MnuSetup->setObjectName(QStringLiteral("MnuSetup"));
@@ -331,6 +333,7 @@ void TFrmMain::withContext(const std::function<void(TCommandContext&)>& command)
                             *InputBoxService, *MessageBoxService, setupCrystal, setItem, set2CellIndex,
                             CrystalView};
     context.Background = Background.get();
+    context.Table = &ResultTable;
     std::optional<TQtForm> latticeShape;
     context.LatticeShape = &LatticeShape;
     if (FrmLatticeShape) {
