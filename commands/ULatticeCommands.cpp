@@ -8,6 +8,8 @@
 #include "text/UException.h"
 #include "text/UNumText.h"
 
+#include <vector>
+
 const char* const CellsNotPositiveText = "晶胞数目必须是正整数，请重新输入！";
 const char* const TooManyParticlesText = "晶格粒子数不能超过100000，请重新输入！";
 const char* const AlternatingFaceCentredText = "面心晶格不能使用正负交替电荷，请重新选择！";
@@ -193,11 +195,18 @@ void CalcAllEnergy(TCommandContext& c)
     TResultTable table;
     table.Kind = TResultKind::Energies;
     if (!RunWork(c, "计算所有粒子的势能", [&](TProgress& progress) {
+            // Each particle's sum is the energy command's own, the particles shared out over the cores;
+            // the listing, a tenth of the time, after them.
             const std::int32_t n = c.Nodes.CellCount;
+            TProgressStage summing(&progress, 0, 900, 1000), listing(&progress, 900, 1000, 1000);
+            std::vector<TParticleEnergy> energies(static_cast<std::size_t>(n));
+            ForEachRow(n, n, [&](std::int32_t i) { energies[i] = CalcParticleEnergy(c.Nodes, i, c.Nodes.Epsr); },
+                       RowProgress(&summing));
             table.Rows.reserve(static_cast<std::size_t>(n));
             for (std::int32_t i = 0; i < n; ++i) {
-                progress.Step(i, n);
-                const TParticleEnergy e = CalcParticleEnergy(c.Nodes, i, c.Nodes.Epsr);
+                if (i % 1024 == 0)
+                    listing.Step(i, n);
+                const TParticleEnergy& e = energies[i];
                 text += StarLine;
                 text += "当前计算元胞序号:" + IntToStr(i) + "\r\n"
                         "电势能U(J):" + FloatToStr(e.U) + "\r\n"
@@ -205,7 +214,7 @@ void CalcAllEnergy(TCommandContext& c)
                 const TUnitCell& p = c.Nodes.Cells[i];
                 table.Rows.push_back({i, p.Name, p.X, p.Y, p.Z, p.Q, {e.U, e.Ug, 0, 0}});
             }
-            progress.Step(n, n);
+            listing.Step(n, n);
         }))
         return;
     ClearIfAuto(c);
