@@ -144,10 +144,10 @@ void TFrmMain::createMenus()
     MnuRun->addSeparator()->setObjectName(QStringLiteral("N5"));
     addItem(MnuRun, "MnuCalcCellEnergy", QStringLiteral("计算指定元胞的势能(&E)"), none,
             &TFrmMain::MnuCalcCellEnergyClick);
+    addItem(MnuRun, "MnuCalcAllEnergy", QStringLiteral("所有粒子的势能(&P)"), none, &TFrmMain::MnuCalcAllEnergyClick);
     addItem(MnuRun, "MnuCalcTotalEnergy", QStringLiteral("计算晶体的总势能(Total &U)"), none,
             &TFrmMain::MnuCalcTotalEnergyClick);
     addItem(MnuRun, "MnuCalcMadelung", QStringLiteral("计算马德隆常数(&M)"), none, &TFrmMain::MnuCalcMadelungClick);
-    addItem(MnuRun, "MnuCalcAllEnergy", QStringLiteral("所有粒子的势能(&P)"), none, &TFrmMain::MnuCalcAllEnergyClick);
 
     MnuSetup = bar->addMenu(QStringLiteral("设置&Setup"));
     MnuSetup->setObjectName(QStringLiteral("MnuSetup"));
