@@ -3,6 +3,7 @@
 #include "lattice/Ucrystalnodes.h"
 #include "model/U3dvaluenum.h"
 
+#include <cmath>
 #include <cstdio>
 
 const char* const NoResultTableText = "没有可以导出的结果表，请先计算所有粒子的合力或势能！";
@@ -14,7 +15,12 @@ const char* const EnergyHeader = "序号,名字,x(m),y(m),z(m),q(C),U(J),Ug(J)\r
 
 std::string Number(double value)
 {
-    // 17 significant digits give back the same double; -0 is written as 0.
+    // 17 significant digits give back the same double; -0 is written as 0, a force beyond the
+    // doubles as the reports write it.
+    if (std::isnan(value))
+        return "NAN";
+    if (std::isinf(value))
+        return value < 0 ? "-INF" : "INF";
     char text[40];
     std::snprintf(text, sizeof text, "%.17g", value == 0 ? 0.0 : value);
     return text;

@@ -241,12 +241,12 @@ TEST_F(CsvExport, BytesOfATable)
 
     Table.Kind = TResultKind::Energies;
     Table.Rows.push_back({0, "Na,\"x\"", 0.1, -0.0, 1e-300, -1.6e-19, {1.0 / 3, -2e20, 0, 0}});
-    Table.Rows.push_back({1, "Cl\r\nion", 0, 0, 0, 0, {0, 0, 0, 0}});
+    Table.Rows.push_back({1, "Cl\r\nion", 0, 0, 0, 0, {HUGE_VAL, -HUGE_VAL, 0, 0}});
     Commands::ExportCsv(S.Context, path);
     EXPECT_EQ(Read(path), "\xEF\xBB\xBF序号,名字,x(m),y(m),z(m),q(C),U(J),Ug(J)\r\n"
                            "0,\"Na,\"\"x\"\"\",0.10000000000000001,0,1e-300,-1.5999999999999999e-19,"
                            "0.33333333333333331,-2e+20\r\n"
-                           "1,\"Cl\r\nion\",0,0,0,0,0,0\r\n");
+                           "1,\"Cl\r\nion\",0,0,0,0,INF,-INF\r\n");
 }
 
 } // namespace
