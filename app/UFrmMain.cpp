@@ -110,6 +110,7 @@ void TFrmMain::createMenus()
     addItem(MnuFiles, "MnuPrint", QStringLiteral("打印Print"), ShapeIcon(TShape::Print), &TFrmMain::MnuPrintClick)
         ->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
     addItem(MnuFiles, "MnuExportLattice", QStringLiteral("导出晶格&Lattice…"), none, &TFrmMain::MnuExportLatticeClick);
+    addItem(MnuFiles, "MnuExportCsv", QStringLiteral("导出CSV(&V)…"), none, &TFrmMain::MnuExportCsvClick);
     addItem(MnuFiles, "MnuExit", QStringLiteral("退出本软件&Exit"), ShapeIcon(TShape::Exit),
             &TFrmMain::MnuExitClick);
 
@@ -145,6 +146,7 @@ void TFrmMain::createMenus()
     MnuRun->addSeparator()->setObjectName(QStringLiteral("N5"));
     addItem(MnuRun, "MnuCalcCellEnergy", QStringLiteral("计算指定元胞的势能(&E)"), none,
             &TFrmMain::MnuCalcCellEnergyClick);
+    addItem(MnuRun, "MnuCalcAllEnergy", QStringLiteral("所有粒子的势能(&P)"), none, &TFrmMain::MnuCalcAllEnergyClick);
     addItem(MnuRun, "MnuCalcTotalEnergy", QStringLiteral("计算晶体的总势能(Total &U)"), none,
             &TFrmMain::MnuCalcTotalEnergyClick);
     addItem(MnuRun, "MnuCalcMadelung", QStringLiteral("计算马德隆常数(&M)"), none, &TFrmMain::MnuCalcMadelungClick);
@@ -333,6 +335,7 @@ void TFrmMain::withContext(const std::function<void(TCommandContext&)>& command)
                             *InputBoxService, *MessageBoxService, setupCrystal, setItem, set2CellIndex,
                             CrystalView};
     context.Background = Background.get();
+    context.Table = &ResultTable;
     std::optional<TQtForm> latticeShape;
     context.LatticeShape = &LatticeShape;
     if (FrmLatticeShape) {

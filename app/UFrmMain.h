@@ -40,6 +40,8 @@ public:
     double Epsr = 1.0;
     // The shape the lattice command builds (beside CrystalCell); the eight corners by default.
     TLatticeShape LatticeShape;
+    // The table of the last all-particle command, for 导出CSV.
+    TResultTable ResultTable;
     // The template the lattice in Nodes was built from; none before the first lattice.
     std::optional<TUnitCell> LatticeBuiltFrom;
 
@@ -102,6 +104,8 @@ public slots:
     void MnuCalcCellEnergyClick();
     void MnuCalcTotalEnergyClick();
     void MnuCalcMadelungClick();
+    void MnuCalcAllEnergyClick();
+    void MnuExportCsvClick();
     void MnuSetupClick();
     void MnuCountClick();
     void MnuLatticeShapeClick();
@@ -116,6 +120,7 @@ private:
     QFileDialog* FOpenDlg = nullptr;
     QFileDialog* FSaveDlg = nullptr;
     QFileDialog* FExportDlg = nullptr;
+    QFileDialog* FCsvDlg = nullptr;
     // The user chose to stop the work in order to close: closing goes on once it has stopped.
     bool FCloseAfterWork = false;
 

@@ -36,6 +36,8 @@ struct TSession : TScriptedSession {
     }
 
     TInPlaceBackground Background;
+    // The table of the last all-particle command, for --csv.
+    TResultTable Table;
 
     // Set by SIGINT: no further command runs.
     bool Interrupted() const { return Background.Stop && Background.Stop->load(); }
@@ -167,6 +169,11 @@ const TCliCommand CommandTable[] = {
      [](TSession& s, const TArgs&) { Commands::CalcTotalEnergy(s.Context); }},
     {"madelung", "", "Madelung constant of an alternating lattice, finite and infinite",
      "madelung", [](TSession& s, const TArgs&) { Commands::CalcMadelung(s.Context); }},
+    {"all-energy", "", "potential energies (U, Ug) of every particle", "all-energy",
+     [](TSession& s, const TArgs&) { Commands::CalcAllEnergy(s.Context); }},
+    {"madelung-series", "",
+     "Madelung sums of n x n x n blocks against n (table below)",
+     "madelung-series", [](TSession& s, const TArgs&) { Commands::MadelungSeries(s.Context); }},
     {"new", "", "clear the log", "new", [](TSession& s, const TArgs&) { Commands::New(s.Context); }},
     {"save", "FILE", "write the log as a record file (GB18030, CR LF)", "save run.txt",
      [](TSession& s, const TArgs& a) { Commands::Save(s.Context, a.at(0)); }},
@@ -207,7 +214,7 @@ bool IsOption(const std::string& arg)
 {
     const std::string option = arg.substr(0, arg.find('='));
     if (option == "-h" || option == "--help" || option == "--version" || option == "--autoclear" ||
-        option == "--encoding" || option == "--cells" || option == "--kind" || option == "--charges")
+        option == "--encoding" || option == "--csv" || option == "--cells" || option == "--kind" || option == "--charges")
         return true;
     return std::any_of(std::begin(TemplateOptions), std::end(TemplateOptions),
                        [&](const TTemplateOption& t) { return option == t.Option; });
@@ -231,6 +238,12 @@ void PrintHelp(std::ostream& out)
            "                       AutoClear on (default: off, every report is kept)\n"
            "  --encoding ENC       utf-8 (default) or gb18030 (the bytes a saved record file holds)\n"
            "                       for standard output; messages stay UTF-8\n"
+           "  --csv FILE           when the run ends, write the table of the last all-particle command\n"
+           "                       (all-fq, all-fg, all-energy) to FILE as CSV: UTF-8 with a byte-order\n"
+           "                       mark, RFC 4180, CR LF, numbers with 17 significant digits; header\n"
+           "                       序号,名字,x(m),y(m),z(m),q(C),Fx(N),Fy(N),Fz(N),F(N) or, for energies,\n"
+           "                       序号,名字,x(m),y(m),z(m),q(C),U(J),Ug(J); without such a command,\n"
+           "                       a message and status 1\n"
            "  -h, --help           show this help\n"
            "  --version            show the version\n\n"
            "Commands:\n";
@@ -241,7 +254,12 @@ void PrintHelp(std::ostream& out)
         head.resize(std::max<std::size_t>(head.size() + 1, 26), ' ');
         out << head << command.Summary << "\n" << std::string(26, ' ') << "e.g. " << command.Example << "\n";
     }
-    out << "\nExit status: 0 done; 1 a command refused or failed: a conversion error, a refused input or a\n"
+    out << "\nmadelung-series writes into the log, for the template and the shape's kind with alternating\n"
+           "charges (the lattice in use stays as it is), one block of n x n x n cells for each n from 1 up\n"
+           "to the largest within 100000 particles: a title line, a header line, then one line per n with\n"
+           "five fields separated by tabs: n, particles, the finite sum, the Evjen sum (simple lattice\n"
+           "only, empty otherwise) and the Ewald constant, printed as madelung prints them.\n"
+           "\nExit status: 0 done; 1 a command refused or failed: a conversion error, a refused input or a\n"
            "file error ends the run at once (message on standard error, the log so far still written);\n"
            "a command that computed nothing (an index outside the lattice, no lattice yet, a scratch\n"
            "array shorter than the lattice) says why on standard error, the run goes on and ends with\n"
@@ -278,6 +296,7 @@ struct TOptions {
     bool Gb18030 = false;
     std::vector<std::pair<std::string, std::string>> TemplateTyped;
     std::vector<std::pair<std::string, std::string>> ShapeTyped;
+    std::optional<std::string> CsvPath;
     std::optional<int> Exit;
 };
 
@@ -336,6 +355,12 @@ TOptions ReadOptions(const TArgs& args, std::size_t& next, std::ostream& out, st
                 o.Gb18030 = true;
             else
                 return usage("unknown encoding '" + value + "' (utf-8 or gb18030)");
+            continue;
+        }
+        if (option == "--csv") {
+            if (!takeValue())
+                return usage("option '--csv' needs a file name");
+            o.CsvPath = value;
             continue;
         }
         if (option == "--cells") {
@@ -472,6 +497,24 @@ bool WriteLog(const TSession& s, const TOptions& o, std::ostream& out, std::ostr
     return true;
 }
 
+// The table of the last all-particle command, written as the window's 导出CSV writes it.
+bool WriteCsv(const TSession& s, const std::string& path, std::ostream& err)
+{
+    if (s.Table.Empty()) {
+        err << ProgramName << ": --csv: " << NoResultTableText << "\n";
+        return false;
+    }
+    try {
+        WriteFileAtomic(path, ResultTableCsv(s.Table));
+    } catch (const EInOutError& e) {
+        err << ShortMessage(e.what()) << "\n";
+        if (!e.Reason.empty())
+            err << ShortMessage(e.Reason) << "\n";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const TCliTerminal& terminal)
@@ -487,6 +530,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     TSession s;
     s.Setup.AutoClear = options.AutoClear;
     s.Context.Background = &s.Background;
+    s.Context.Table = &s.Table;
     s.Background.Stop = terminal.Interrupted;
     TProgressLine line(err);
     if (terminal.ProgressLine) {
@@ -495,9 +539,11 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         };
         s.Background.Ended = [&line] { line.End(); };
     }
-    const int status = RunCommands(s, options, *invocations, err);
+    int status = RunCommands(s, options, *invocations, err);
     if (!WriteLog(s, options, out, err))
         return CliFailed;
+    if (options.CsvPath && status != CliInterrupted && !WriteCsv(s, *options.CsvPath, err))
+        status = CliFailed;
     if (status == CliInterrupted) {
         // The stopped command wrote nothing; the log above is that of the commands before it.
         err << ProgramName << ": interrupted";

@@ -176,6 +176,13 @@ void TellAllTotals(const TCommandContext& c, TForceFamily family)
     Tell(c, forces);
 }
 
+void KeepForceTable(const TCommandContext& c, bool electric)
+{
+    if (c.Table)
+        *c.Table = electric ? ForceTable(c.Nodes, c.Nodes.FqAll.get(), c.Nodes.FqAllCount)
+                            : ForceTable(c.Nodes, c.Nodes.FgAll.get(), c.Nodes.FgAllCount);
+}
+
 // Shows EditEpsr again however the dialog closes.
 struct ShowEpsrAgain {
     TForm& Form;
@@ -312,9 +319,10 @@ void CalcTotalAllFq(TCommandContext& c)
     if (!text)
         return;
     Report(c, [&] { return std::move(*text); });
-    if (computed)
+    if (computed) {
         TellAllTotals(c, TForceFamily::Electric);
-    else
+        KeepForceTable(c, true);
+    } else
         RefuseAllTotals(c, c.Nodes.FqScratchShort(), c.Nodes.FqTempCount);
 }
 
@@ -377,9 +385,10 @@ void ToTalAllFg(TCommandContext& c)
         return;
     Report(c, [&] { return std::move(*text); });
     // An empty lattice gives an empty listing, no totals.
-    if (computed && c.Nodes.CellCount > 0)
+    if (computed && c.Nodes.CellCount > 0) {
         TellAllTotals(c, TForceFamily::Gravity);
-    else
+        KeepForceTable(c, false);
+    } else
         RefuseAllTotals(c, c.Nodes.FgScratchShort(), c.Nodes.FgTempCount);
 }
 

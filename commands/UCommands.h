@@ -1,9 +1,11 @@
 #pragma once
 
 #include "commands/UForceObserver.h"
+#include "lattice/UMadelungSeries.h"
 #include "lattice/Ucrystalnodes.h"
 #include "model/Uunitcell.h"
 #include "commands/UResultLines.h"
+#include "commands/UResultTable.h"
 #include "commands/UServices.h"
 
 #include <functional>
@@ -41,6 +43,8 @@ struct TCommandContext {
     std::vector<std::string>* Refusals = nullptr;
     // Runs the long part of a command; without it that part runs in place and cannot be stopped.
     TBackground* Background = nullptr;
+    // Given the table of each all-particle command (forces or energies); none by default.
+    TResultTable* Table = nullptr;
 };
 
 // Runs work through c's background service; false when the user stopped it, which leaves
@@ -70,6 +74,11 @@ void SetupLatticeShape(TCommandContext& c);
 void CalcCellEnergy(TCommandContext& c);
 void CalcTotalEnergy(TCommandContext& c);
 void CalcMadelung(TCommandContext& c);
+// The potential energies of every particle, and the table of them.
+void CalcAllEnergy(TCommandContext& c);
+// The Madelung sums of n×n×n blocks of the current kind, n from 1 to the particle limit, as a table
+// in the log; the lattice in use stays as it is. The points, for a plot; empty when refused or stopped.
+std::vector<TMadelungPoint> MadelungSeries(TCommandContext& c);
 
 // The record-file commands after their file dialogs.
 void New(TCommandContext& c);
@@ -80,6 +89,8 @@ void Save(TCommandContext& c, const std::string& path);
 // XYZ; written atomically as records are. Without a lattice a message box says so.
 void ExportLammps(TCommandContext& c, const std::string& path);
 void ExportXyz(TCommandContext& c, const std::string& path);
+// The last all-particle command's table as CSV, written atomically; without one a message box says so.
+void ExportCsv(TCommandContext& c, const std::string& path);
 
 } // namespace Commands
 

@@ -43,4 +43,13 @@ void ExportXyz(TCommandContext& c, const std::string& path)
     Export(c, path, [&] { return ExtendedXyz(c.Nodes); });
 }
 
+void ExportCsv(TCommandContext& c, const std::string& path)
+{
+    if (!c.Table || c.Table->Empty()) {
+        c.MessageBox.Show(NoResultTableText, "系统提示", mbExclamation);
+        return;
+    }
+    WriteFileAtomic(path, ResultTableCsv(*c.Table));
+}
+
 } // namespace Commands

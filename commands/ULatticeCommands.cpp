@@ -3,9 +3,12 @@
 #include "commands/UFormFields.h"
 #include "lattice/UEnergy.h"
 #include "lattice/UMadelung.h"
+#include "lattice/UMadelungSeries.h"
 #include "lattice/UProgress.h"
 #include "text/UException.h"
 #include "text/UNumText.h"
+
+#include <vector>
 
 const char* const CellsNotPositiveText = "晶胞数目必须是正整数，请重新输入！";
 const char* const TooManyParticlesText = "晶格粒子数不能超过100000，请重新输入！";
@@ -18,6 +21,7 @@ const char* const ChargedCrystalText =
 namespace {
 
 const char* const SystemCaption = "系统提示";
+const char* const StarLine = "**************************************\r\n";
 
 const TLatticeKind Kinds[] = {TLatticeKind::Simple, TLatticeKind::BodyCentred, TLatticeKind::FaceCentred};
 const TChargePattern Patterns[] = {TChargePattern::Same, TChargePattern::Alternating};
@@ -178,6 +182,66 @@ void CalcMadelung(TCommandContext& c)
         text += "Evjen方法的马德隆和:" + FloatToStr(m.EvjenSum) + "\r\n";
     ClearIfAuto(c);
     c.Log.Add(text);
+}
+
+void CalcAllEnergy(TCommandContext& c)
+{
+    if (c.Nodes.CellCount <= 0 || !c.Nodes.Cells) {
+        Refuse(c, NoLatticeText);
+        return;
+    }
+    // Made whole beside the lattice; the log and the table take it only once it is done.
+    std::string text;
+    TResultTable table;
+    table.Kind = TResultKind::Energies;
+    if (!RunWork(c, "计算所有粒子的势能", [&](TProgress& progress) {
+            // Each particle's sum is the energy command's own, the particles shared out over the cores;
+            // the listing, a tenth of the time, after them.
+            const std::int32_t n = c.Nodes.CellCount;
+            TProgressStage summing(&progress, 0, 900, 1000), listing(&progress, 900, 1000, 1000);
+            std::vector<TParticleEnergy> energies(static_cast<std::size_t>(n));
+            ForEachRow(n, n, [&](std::int32_t i) { energies[i] = CalcParticleEnergy(c.Nodes, i, c.Nodes.Epsr); },
+                       RowProgress(&summing));
+            table.Rows.reserve(static_cast<std::size_t>(n));
+            for (std::int32_t i = 0; i < n; ++i) {
+                if (i % 1024 == 0)
+                    listing.Step(i, n);
+                const TParticleEnergy& e = energies[i];
+                text += StarLine;
+                text += "当前计算元胞序号:" + IntToStr(i) + "\r\n"
+                        "电势能U(J):" + FloatToStr(e.U) + "\r\n"
+                        "引力势能Ug(J):" + FloatToStr(e.Ug) + "\r\n";
+                const TUnitCell& p = c.Nodes.Cells[i];
+                table.Rows.push_back({i, p.Name, p.X, p.Y, p.Z, p.Q, {e.U, e.Ug, 0, 0}});
+            }
+            listing.Step(n, n);
+        }))
+        return;
+    ClearIfAuto(c);
+    c.Log.Add(text);
+    if (c.Table)
+        *c.Table = std::move(table);
+}
+
+std::vector<TMadelungPoint> MadelungSeries(TCommandContext& c)
+{
+    const TLatticeShape shape = c.LatticeShape ? *c.LatticeShape : TLatticeShape();
+    TMadelungSeries series;
+    if (!RunWork(c, "计算马德隆和的收敛",
+                 [&](TProgress& progress) { series = CalcMadelungSeries(c.CrystalCell, shape, &progress); }))
+        return {};
+    if (series.Status == TMadelungStatus::NotAlternating) {
+        c.MessageBox.Show(NoMadelungText, SystemCaption, mbStop);
+        return {};
+    }
+    std::string text = std::string("马德隆和的收敛(") + KindText(shape.Kind) + "，每边n个晶胞):\r\n"
+                       "n\t粒子数\t有限晶体的马德隆和\tEvjen方法的马德隆和\t无限晶体的马德隆常数(Ewald)\r\n";
+    for (const TMadelungPoint& p : series.Points)
+        text += IntToStr(p.Cells) + "\t" + IntToStr(p.Particles) + "\t" + FloatToStr(p.FiniteSum) + "\t" +
+                (p.HasEvjen ? FloatToStr(p.EvjenSum) : std::string()) + "\t" + FloatToStr(p.Infinite) + "\r\n";
+    ClearIfAuto(c);
+    c.Log.Add(text);
+    return series.Points;
 }
 
 } // namespace Commands

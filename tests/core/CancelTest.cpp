@@ -77,10 +77,12 @@ struct TBusySession : TScriptedSession {
     TInPlaceBackground Background;
     std::atomic<bool> Stop{false};
     TPictureSpy Picture;
+    TResultTable Table;
 
     TBusySession()
     {
         Context.Background = &Background;
+        Context.Table = &Table;
         Context.ForceObserver = &Picture;
         Background.Stop = &Stop;
         CrystalCell.A = CrystalCell.B = CrystalCell.C = 2.82e-10;
@@ -124,6 +126,8 @@ const TStopCase StopCases[] = {
     {"energy", [](TBusySession& s) { s.InputBox.Answers.emplace_back("7"); Commands::CalcCellEnergy(s.Context); },
      false},
     {"madelung", [](TBusySession& s) { Commands::CalcMadelung(s.Context); }, false},
+    {"all_energy", [](TBusySession& s) { Commands::CalcAllEnergy(s.Context); }, true},
+    {"madelung_series", [](TBusySession& s) { Commands::MadelungSeries(s.Context); }, true},
 };
 
 class StoppedCommand : public ::testing::TestWithParam<TStopCase> {};
@@ -155,6 +159,7 @@ TEST_P(StoppedCommand, LeavesLatticeLogAndPictureAsTheyWere)
         EXPECT_TRUE(StateOf(s.Nodes) == before);
         EXPECT_EQ(s.Log.Text(), "之前的记录\r\n");
         EXPECT_EQ(s.Picture.Told, 0);
+        EXPECT_TRUE(s.Table.Empty()); // no results table either
         EXPECT_EQ(stoppedPartWay, partWay);
     }
 }
@@ -174,6 +179,7 @@ TEST(BackgroundCommands, WriteTheSameBytesAsInPlace)
         EXPECT_NE(through.Log.Text(), "之前的记录\r\n") << c.Name;
         EXPECT_TRUE(StateOf(through.Nodes) == StateOf(plain.Nodes)) << c.Name;
         EXPECT_EQ(through.Picture.Told, plain.Picture.Told) << c.Name;
+        EXPECT_EQ(through.Table.Rows.size(), plain.Table.Rows.size()) << c.Name;
         EXPECT_EQ(through.Background.Ran.size(), 1u) << c.Name;
     }
 }

@@ -50,10 +50,11 @@ private slots:
                                      QStringLiteral("每次计算之前清空显示区&AutoClear"), QStringLiteral("-"),
                                      QStringLiteral("设置晶格类型与规模&Lattice")}));
         const QStringList run = captions("MnuRun");
-        QCOMPARE(run.mid(run.size() - 4), (QStringList{QStringLiteral("-"), QStringLiteral("计算指定元胞的势能(&E)"),
+        QCOMPARE(run.mid(run.size() - 5), (QStringList{QStringLiteral("-"), QStringLiteral("计算指定元胞的势能(&E)"),
+                                                       QStringLiteral("所有粒子的势能(&P)"),
                                                        QStringLiteral("计算晶体的总势能(Total &U)"),
                                                        QStringLiteral("计算马德隆常数(&M)")}));
-        QCOMPARE(run.at(run.size() - 5), QStringLiteral("显示当前的引力计算的各分量(&4)"));
+        QCOMPARE(run.at(run.size() - 6), QStringLiteral("显示当前的引力计算的各分量(&4)"));
     }
 
     void formShowsTheStoredShapeAndStoresRockSalt()

@@ -191,6 +191,33 @@ private slots:
         QCOMPARE(logText(), log); // the log is left as it was
     }
 
+    // 导出CSV: without an all-particle result a box says so before any file is asked for; after one, its
+    // table in the one CSV filter, a bare name given .csv.
+    void exportsTheResultTableAsCsv()
+    {
+        FrmMain->ResultTable = TResultTable();
+        DialogDriver::Shown shown;
+        driver->acknowledgeMessage(&shown);
+        trigger("MnuExportCsv");
+        QCOMPARE(shown.text, QString::fromUtf8(NoResultTableText));
+
+        trigger("MnuCalcSingleCrystalPosition");
+        QCOMPARE(FrmMain->Nodes.InitFqTemp(8), 8);
+        trigger("MnuCalcTotalAllFq");
+        QStringList filters;
+        driver->expect<QFileDialog>([&](QFileDialog* d) {
+            filters = d->nameFilters();
+            d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path("forces"));
+            static_cast<QDialog*>(d)->accept();
+        });
+        trigger("MnuExportCsv");
+        QCOMPARE(filters, QStringList{QStringLiteral("CSV文件(*.csv)")});
+        const QList<QByteArray> lines = readBytes(path("forces.csv")).split('\n');
+        QCOMPARE(lines.size(), 10); // header, eight particles, the end
+        QCOMPARE(lines[0], QByteArray("\xEF\xBB\xBF序号,名字,x(m),y(m),z(m),q(C),Fx(N),Fy(N),Fz(N),F(N)\r"));
+        QVERIFY(lines[8].startsWith("7,未命名粒子,1e-08,1e-08,1e-08,1e-08,"));
+    }
+
     void emptyLogSavesAnEmptyFile()
     {
         save(path("empty.txt"));
