@@ -112,6 +112,8 @@ THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     loadContents();
     resize(860, 600);
     ShowPage(QStringLiteral("index.html"));
+    // The page has the keyboard: Tab walks its links, Enter follows one.
+    Browser->setFocus();
 }
 
 void THelpWindow::loadContents()
