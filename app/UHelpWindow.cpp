@@ -3,10 +3,10 @@
 #include "qt/UFonts.h"
 #include "qt/UIcons.h"
 
+#include <QAction>
 #include <QFile>
 #include <QFileInfo>
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
@@ -121,7 +121,7 @@ void THelpWindow::loadContents()
     // toc.hhc: each <OBJECT type="text/sitemap"> names a page; <UL> nests a level.
     const QString toc = ReadPage(QStringLiteral("toc.hhc"));
     static const QRegularExpression token(
-        QStringLiteral(R"(<UL>|</UL>|<param name="Name" value="([^"]*)"><param name="Local" value="([^"]*)">)"),
+        QStringLiteral(R"re(<UL>|</UL>|<param name="Name" value="([^"]*)"><param name="Local" value="([^"]*)">)re"),
         QRegularExpression::CaseInsensitiveOption);
     QList<QTreeWidgetItem*> parents;
     QTreeWidgetItem* last = nullptr;

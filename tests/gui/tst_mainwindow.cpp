@@ -334,7 +334,9 @@ private slots:
         QVERIFY(help->Browser->find(QStringLiteral("快速入门")));
         QTextCursor link = help->Browser->textCursor();
         QVERIFY(link.charFormat().isAnchor());
-        help->Browser->setSource(help->Browser->source().resolved(QUrl(link.charFormat().anchorHref())));
+        // Clicked where it is drawn, as the user clicks it.
+        const QPoint onLink = help->Browser->cursorRect(link).center() - QPoint(8, 0);
+        QTest::mouseClick(help->Browser->viewport(), Qt::LeftButton, {}, onLink);
         QCOMPARE(help->CurrentPage(), QStringLiteral("quickstart.html"));
         QVERIFY(help->Browser->toPlainText().contains(QStringLiteral("快速入门")));
         QCOMPARE(contents->currentItem()->text(0), QStringLiteral("快速入门"));
