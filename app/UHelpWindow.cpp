@@ -108,7 +108,8 @@ THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     layout->addWidget(tools);
     layout->addWidget(splitter, 1);
 
-    connect(Browser, &QTextBrowser::sourceChanged, this, [this] { selectInContents(); });
+    connect(Browser, &QTextBrowser::sourceChanged, this,
+            [this](const QUrl& page) { selectInContents(QFileInfo(page.path()).fileName()); });
     loadContents();
     resize(860, 600);
     ShowPage(QStringLiteral("index.html"));
@@ -189,9 +190,8 @@ void THelpWindow::showFound()
         new QListWidgetItem(QStringLiteral("没有找到包含这些词的页面"), Found);
 }
 
-void THelpWindow::selectInContents()
+void THelpWindow::selectInContents(const QString& page)
 {
-    const QString page = CurrentPage();
     for (QTreeWidgetItemIterator it(Contents); *it; ++it)
         if ((*it)->data(0, Qt::UserRole).toString() == page) {
             Contents->setCurrentItem(*it);

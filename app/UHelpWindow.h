@@ -40,5 +40,5 @@ private:
 
     void loadContents();
     void showFound();
-    void selectInContents();
+    void selectInContents(const QString& page);
 };
