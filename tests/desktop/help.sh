@@ -9,7 +9,7 @@ start_desktop
 start_program
 
 # Pixels that differ between two screenshots (the log's blinking caret is a few dozen).
-differ() { compare -metric AE "$1" "$2" null: 2>&1 >/dev/null | sed 's/ .*//'; }
+differ() { { compare -metric AE "$1" "$2" null: 2>&1 >/dev/null || true; } | sed "s/ .*//"; }
 
 step "F1 opens the help window on its first page, beside the main window"
 key F1
