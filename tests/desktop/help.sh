@@ -62,12 +62,19 @@ xdotool mousemove $((main_x + main_w / 2)) $((toolbar_y + 300))
 sleep 0.5
 import -window "$main" "$work/all.png"
 cp "$work/all.png" "$shots/$test_name-all.png"
-xdotool mousemove $((main_x + main_w / 2)) "$toolbar_y" click 3
-wait_popup "the tool bar's context menu"
+# A right click on the tool bar's free end, again until its menu opens (the window may still be
+# laying itself out after the previous change), as a person clicks again.
+context_menu() {
+  local tries=0
+  until xdotool mousemove $((main_x + main_w / 2 + tries)) "$toolbar_y" sleep 0.1 click 3 && sleep 0.3 && [ -n "$(popups)" ]; do
+    tries=$((tries + 1))
+    [ $tries -lt 20 ] || fail "no context menu on the tool bar"
+  done
+}
+context_menu
 key c
 wait_no_popup "after hiding the crystal view"
-xdotool mousemove $((main_x + main_w / 2)) "$toolbar_y" click 3
-wait_popup "the tool bar's context menu again"
+context_menu
 key t
 wait_no_popup "after hiding the tool bar"
 xdotool mousemove $((main_x + main_w / 2)) $((toolbar_y + 300))
