@@ -73,7 +73,7 @@ THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     auto* searchPane = new QWidget;
     FindEdit = new QLineEdit;
     FindEdit->setObjectName(QStringLiteral("HelpFind"));
-    FindEdit->setPlaceholderText(QStringLiteral("输入要查找的词，按回车"));
+    FindEdit->setPlaceholderText(QStringLiteral("输入要查找的词，按回车（Ctrl+F）"));
     Found = new QListWidget;
     Found->setObjectName(QStringLiteral("HelpFound"));
     auto* searchLayout = new QVBoxLayout(searchPane);
@@ -96,6 +96,17 @@ THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     tabs->setObjectName(QStringLiteral("HelpTabs"));
     tabs->addTab(Contents, QStringLiteral("目录"));
     tabs->addTab(searchPane, QStringLiteral("搜索"));
+
+    // Ctrl+F: the search tab, its field ready for the words.
+    auto* find = new QAction(this);
+    find->setObjectName(QStringLiteral("HelpFindAction"));
+    find->setShortcut(QKeySequence::Find);
+    connect(find, &QAction::triggered, this, [tabs, searchPane, this] {
+        tabs->setCurrentWidget(searchPane);
+        FindEdit->setFocus();
+        FindEdit->selectAll();
+    });
+    addAction(find);
 
     auto* splitter = new QSplitter;
     splitter->addWidget(tabs);
