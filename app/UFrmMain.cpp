@@ -2,6 +2,7 @@
 
 #include "app/UAboutBox.h"
 #include "app/UCrystalView.h"
+#include "app/UHelpWindow.h"
 #include "app/UKalvoria.h"
 #include "app/URecovery.h"
 #include "commands/ULatticeInUse.h"
@@ -50,6 +51,7 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent)
     createToolBar();
     createStatusBar();
     createCrystalView();
+    createViewMenu();
     createBackground();
 
     InputBoxService = std::make_unique<TQtInputBox>(this);
@@ -167,7 +169,8 @@ void TFrmMain::createMenus()
     MnuHelp = bar->addMenu(QStringLiteral("帮助&Help"));
     MnuHelp->setObjectName(QStringLiteral("MnuHelp"));
     addItem(MnuHelp, "MnuContent", QStringLiteral("帮助主题&Content"), ShapeIcon(TShape::Help),
-            &TFrmMain::MnuContentClick);
+            &TFrmMain::MnuContentClick)
+        ->setShortcut(QKeySequence(QKeySequence::HelpContents));
     MnuHelp->addSeparator()->setObjectName(QStringLiteral("N1"));
     addItem(MnuHelp, "MnuAbout", QStringLiteral("关于本软件&About"), none, &TFrmMain::MnuAboutClick);
 }
@@ -276,6 +279,22 @@ void TFrmMain::createCrystalView()
     CrystalDock->setWidget(CrystalView);
     addDockWidget(Qt::RightDockWidgetArea, CrystalDock);
     CrystalView->ShowCell(CellBoxOf(Nodes, CrystalCell));
+}
+
+void TFrmMain::createViewMenu()
+{
+    // Before Help: whatever the tool bar's context menu hides comes back from here.
+    MnuView = new QMenu(QStringLiteral("视图&View"), this);
+    MnuView->setObjectName(QStringLiteral("MnuView"));
+    menuBar()->insertMenu(MnuHelp->menuAction(), MnuView);
+    QAction* tools = ToolBar->toggleViewAction();
+    tools->setObjectName(QStringLiteral("MnuViewToolBar"));
+    tools->setText(QStringLiteral("快捷工具栏&Tools"));
+    MnuView->addAction(tools);
+    QAction* crystal = CrystalDock->toggleViewAction();
+    crystal->setObjectName(QStringLiteral("MnuViewCrystal"));
+    crystal->setText(QStringLiteral("晶胞视图&Crystal"));
+    MnuView->addAction(crystal);
 }
 
 void TFrmMain::createBackground()
@@ -526,20 +545,15 @@ void TFrmMain::MnuAutoClearClick()
     Setup.AutoClear = !Setup.AutoClear;
 }
 
-std::string NoHelpViewerText(const std::string& path)
-{
-    return "没有能打开帮助文件的程序：" + path +
-           "\n帮助文件是CHM格式，需要先安装一个CHM阅读器，例如xchm（Debian软件包xchm）。";
-}
-
 void TFrmMain::MnuContentClick()
 {
+    // One help window, beside the main one (not modal), kept with its page and history once made.
     Guarded([&] {
-        const std::string path = ExeFolder() + "Kalvoria.chm";
-        if (!FileExists(path))
-            MessageBoxService->Show("不能打开帮助文件" + path, "系统提示", mbExclamation);
-        else if (!ShellOpen(path))
-            MessageBoxService->Show(NoHelpViewerText(path), "系统提示", mbExclamation);
+        if (!FHelpWindow)
+            FHelpWindow = new THelpWindow(this);
+        FHelpWindow->show();
+        FHelpWindow->raise();
+        FHelpWindow->activateWindow();
     });
 }
 

@@ -27,6 +27,7 @@ class TLogView;
 class QToolBar;
 class TCrystalView;
 class TRecovery;
+class THelpWindow;
 
 class TFrmMain : public QMainWindow {
     Q_OBJECT
@@ -69,6 +70,7 @@ public:
     QMenu* MnuFiles = nullptr;
     QMenu* MnuRun = nullptr;
     QMenu* MnuSetup = nullptr;
+    QMenu* MnuView = nullptr;
     QMenu* MnuHelp = nullptr;
     QAction* MnuAutoClear = nullptr;
     // The status bar's field naming the lattice the commands work on.
@@ -121,6 +123,8 @@ private:
     QFileDialog* FSaveDlg = nullptr;
     QFileDialog* FExportDlg = nullptr;
     QFileDialog* FCsvDlg = nullptr;
+    // The user guide's window, made on first use.
+    THelpWindow* FHelpWindow = nullptr;
     // The user chose to stop the work in order to close: closing goes on once it has stopped.
     bool FCloseAfterWork = false;
 
@@ -130,6 +134,7 @@ private:
     void createStatusBar();
     QFileDialog* createFileDialog(const char* name, int acceptMode);
     void createCrystalView();
+    void createViewMenu();
     void createBackground();
     // Closing while work runs: asks whether to stop it; true when the window may close now.
     bool closeDuringWork();
@@ -152,6 +157,3 @@ private:
 };
 
 extern TFrmMain* FrmMain;
-
-// The help command's message when the help file exists but nothing here opens CHM files.
-std::string NoHelpViewerText(const std::string& path);

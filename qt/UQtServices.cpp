@@ -9,24 +9,18 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QMimeDatabase>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTextDocument>
 #include <QTextOption>
 #include <QTimer>
-#include <QUrl>
 
 namespace {
 
@@ -204,31 +198,6 @@ void PrintLog(const std::string& text, const std::string& title)
     page.setPlainText(QString::fromStdString(text));
     page.setPageSize(printer.pageRect(QPrinter::DevicePixel).size());
     page.print(&printer);
-}
-
-std::string ExeFolder()
-{
-    return QCoreApplication::applicationDirPath().toStdString() + "/";
-}
-
-bool FileExists(const std::string& path)
-{
-    return QFileInfo(Q(path)).isFile();
-}
-
-bool ShellOpen(const std::string& path)
-{
-    const QString file = Q(path);
-    // xdg-open hands a type that no program claims to a web browser, which shows nothing useful.
-    const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-    if (!query.isEmpty()) {
-        const QString type = QMimeDatabase().mimeTypeForFile(file, QMimeDatabase::MatchExtension).name();
-        QProcess process;
-        process.start(query, {QStringLiteral("query"), QStringLiteral("default"), type});
-        if (!process.waitForFinished(10000) || process.readAllStandardOutput().trimmed().isEmpty())
-            return false;
-    }
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }
 
 int AskSaveLog(QWidget* parent)

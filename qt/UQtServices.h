@@ -90,13 +90,6 @@ QFont PrintFont();
 // The job title as the print system takes it: at most 255 bytes, whole characters.
 QString PrintJobTitle(const std::string& title);
 
-// The folder of the running executable, with its final separator.
-std::string ExeFolder();
-bool FileExists(const std::string& path);
-// The desktop's "open" action on a document. False when it surely failed: no program
-// on this system is registered for the document's type, or nothing could be started.
-bool ShellOpen(const std::string& path);
-
 // Asked before the window closes, or New or Open replaces the log, with a log changed since it
 // was last saved or opened:
 // "保存" gives mrYes, "不保存" mrNo, "取消" (also Esc and the close box) mrCancel.

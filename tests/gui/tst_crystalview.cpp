@@ -167,13 +167,14 @@ private slots:
         closeButton->click();
         QVERIFY(!dock->isVisible());
 
-        // The tool bar's context menu names the view; choosing it brings the dock back.
+        // The tool bar's context menu names the view (with the letter it has in 视图 too); choosing it
+        // brings the dock back.
         QToolBar* bar = FrmMain->ToolBar;
         QMenu* menu = contextMenuOf(bar, QPoint(bar->width() - 4, bar->height() / 2));
         QVERIFY(menu);
         QAction* item = nullptr;
         for (QAction* a : menu->actions())
-            if (a->text() == QStringLiteral("晶胞视图"))
+            if (a->text() == QStringLiteral("晶胞视图&Crystal"))
                 item = a;
         QVERIFY(item && item->isCheckable() && !item->isChecked());
         item->trigger();

@@ -2,6 +2,7 @@
 
 #include "app/UAboutBox.h"
 #include "app/URecovery.h"
+#include "app/UHelpWindow.h"
 #include "dialogs/UFrmSetItem.h"
 #include "dialogs/UFrmSetupCrystal.h"
 #include "dialogs/USet2CellIndex.h"
@@ -10,8 +11,13 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDockWidget>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTextBrowser>
+#include <QTreeWidget>
 #include <QMenuBar>
 #include "qt/ULogView.h"
 #include <QProgressDialog>
@@ -110,8 +116,11 @@ private slots:
              {"MnuAutoClear", "每次计算之前清空显示区&AutoClear", false},
              {"N6", "-", false},
              {"MnuLatticeShape", "设置晶格类型与规模&Lattice", false}},
+            {{"MnuView", "视图&View", false},
+             {"MnuViewToolBar", "快捷工具栏&Tools", false},
+             {"MnuViewCrystal", "晶胞视图&Crystal", false}},
             {{"MnuHelp", "帮助&Help", false},
-             {"MnuContent", "帮助主题&Content", true},
+             {"MnuContent", "帮助主题&Content", true, "F1"},
              {"N1", "-", false},
              {"MnuAbout", "关于本软件&About", false}},
         };
@@ -324,52 +333,131 @@ private slots:
         QTRY_COMPARE(box.text, QStringLiteral("escaped."));
     }
 
-    void helpFileMissing()
+    // The guide opens in the program's own window, whatever the desktop has for CHM files.
+    void helpOpensInItsOwnWindow()
     {
-        // Looked for beside the executable, not in the working folder.
-        QTemporaryDir elsewhere;
-        QFile decoy(elsewhere.filePath(QStringLiteral("Kalvoria.chm")));
-        QVERIFY(decoy.open(QIODevice::WriteOnly));
-        decoy.close();
-        const QString previous = QDir::currentPath();
-        QDir::setCurrent(elsewhere.path());
-        DialogDriver::Shown box;
-        driver->acknowledgeMessage(&box);
         trigger("MnuContent");
-        const QString expected = QStringLiteral("不能打开帮助文件") + QCoreApplication::applicationDirPath()
-                                 + QStringLiteral("/Kalvoria.chm");
-        QCOMPARE(box.text, expected);
-        QCOMPARE(box.title, QStringLiteral("系统提示"));
-        QCOMPARE(box.icon, QMessageBox::Warning);
+        auto* help = FrmMain->findChild<THelpWindow*>(QStringLiteral("HelpWindow"));
+        QVERIFY(help);
+        QVERIFY(help->isVisible());
+        QVERIFY(!help->isModal());
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(help->windowTitle(), QStringLiteral("Kalvoria晶体计算工具 帮助"));
+        QCOMPARE(help->CurrentPage(), QStringLiteral("index.html"));
+        // The page itself, decoded as UTF-8, with its heading.
+        QVERIFY2(help->Browser->toPlainText().contains(QStringLiteral("欢迎使用Kalvoria晶体计算工具")),
+                 qPrintable(help->Browser->toPlainText().left(200)));
+
+        // The contents: toc.hhc's pages, the calculation pages nested under their menu's page.
+        QTreeWidget* contents = help->Contents;
+        QCOMPARE(contents->topLevelItem(0)->text(0), QStringLiteral("欢迎使用Kalvoria晶体计算工具"));
+        const QList<QTreeWidgetItem*> menu = contents->findItems(QStringLiteral("计算与分析菜单"), Qt::MatchExactly);
+        QCOMPARE(menu.size(), 1);
+        QCOMPARE(menu[0]->childCount(), 8);
+        QCOMPARE(menu[0]->child(1)->text(0), QStringLiteral("生成晶格"));
+        QCOMPARE(contents->topLevelItemCount() + menu[0]->childCount(), 18);
+
+        // A link between pages, back and forward.
+        QVERIFY(help->Browser->find(QStringLiteral("快速入门")));
+        QTextCursor link = help->Browser->textCursor();
+        QVERIFY(link.charFormat().isAnchor());
+        // Clicked where it is drawn, as the user clicks it.
+        const QPoint onLink = help->Browser->cursorRect(link).center() - QPoint(8, 0);
+        QTest::mouseClick(help->Browser->viewport(), Qt::LeftButton, {}, onLink);
+        QCOMPARE(help->CurrentPage(), QStringLiteral("quickstart.html"));
+        QVERIFY(help->Browser->toPlainText().contains(QStringLiteral("快速入门")));
+        QCOMPARE(contents->currentItem()->text(0), QStringLiteral("快速入门"));
+        QAction* back = help->findChild<QAction*>(QStringLiteral("HelpBack"));
+        QAction* forward = help->findChild<QAction*>(QStringLiteral("HelpForward"));
+        QVERIFY(back->isEnabled());
+        back->trigger();
+        QCOMPARE(help->CurrentPage(), QStringLiteral("index.html"));
+        QVERIFY(forward->isEnabled());
+        forward->trigger();
+        QCOMPARE(help->CurrentPage(), QStringLiteral("quickstart.html"));
+
+        // A page chosen in the contents.
+        emit contents->itemClicked(menu[0]->child(1), 0);
+        QCOMPARE(help->CurrentPage(), QStringLiteral("lattice.html"));
+
+        // Choosing Content again shows the same window, where the user left it.
+        trigger("MnuContent");
+        QCOMPARE(FrmMain->findChildren<THelpWindow*>().size(), 1);
+        QCOMPARE(help->CurrentPage(), QStringLiteral("lattice.html"));
+        help->close();
         QVERIFY(logText().isEmpty());
-        QDir::setCurrent(previous);
     }
 
-    void helpFileWithoutAViewer()
+    void helpSearchFindsThePages_data()
     {
-        // A help file beside the executable, and a desktop where no program claims CHM files.
-        const QString help = QCoreApplication::applicationDirPath() + QStringLiteral("/Kalvoria.chm");
-        QFile file(help);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("ITSF");
-        file.close();
-        QTemporaryDir desktop;
-        const QByteArray saved[] = {qgetenv("XDG_DATA_HOME"), qgetenv("XDG_DATA_DIRS"), qgetenv("XDG_CONFIG_HOME"),
-                                    qgetenv("XDG_CONFIG_DIRS")};
-        for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
-            qputenv(name, desktop.path().toUtf8());
-        DialogDriver::Shown box;
-        driver->acknowledgeMessage(&box);
+        // Which pages mention the words, read off the sources in help/ by hand.
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("pages");
+        QTest::newRow("two words, every page holding both") << QStringLiteral("Evjen Ewald")
+                                                            << QStringList{"shapes.html", "cli.html"};
+        QTest::newRow("any case") << QStringLiteral("gb18030") << QStringList{"records.html", "cli.html"};
+        QTest::newRow("nowhere") << QStringLiteral("Evjen 打印预览") << QStringList{};
+    }
+
+    void helpSearchFindsThePages()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, pages);
         trigger("MnuContent");
-        const char* names[] = {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"};
-        for (int i = 0; i < 4; ++i)
-            saved[i].isNull() ? qunsetenv(names[i]) : qputenv(names[i], saved[i]);
-        QFile::remove(help);
-        QCOMPARE(box.text, QStringLiteral("没有能打开帮助文件的程序：") + help
-                               + QStringLiteral("\n帮助文件是CHM格式，需要先安装一个CHM阅读器，例如xchm（Debian软件包xchm）。"));
-        QCOMPARE(box.title, QStringLiteral("系统提示"));
-        QCOMPARE(box.icon, QMessageBox::Warning);
-        QVERIFY(logText().isEmpty());
+        auto* help = FrmMain->findChild<THelpWindow*>(QStringLiteral("HelpWindow"));
+        QVERIFY(help);
+        // As the user searches: the words typed into the find field and Enter.
+        help->FindEdit->clear();
+        QInputMethodEvent typed;
+        typed.setCommitString(query);
+        QApplication::sendEvent(help->FindEdit, &typed);
+        QTest::keyClick(help->FindEdit, Qt::Key_Return);
+        QStringList listed;
+        for (int i = 0; i < help->Found->count(); ++i)
+            listed << help->Found->item(i)->data(Qt::UserRole).toString();
+        if (pages.isEmpty()) {
+            QCOMPARE(help->Found->count(), 1);
+            QCOMPARE(help->Found->item(0)->text(), QStringLiteral("没有找到包含这些词的页面"));
+        } else {
+            QCOMPARE(listed, pages);
+            // The chosen page opens with the first word selected.
+            emit help->Found->itemClicked(help->Found->item(0));
+            QCOMPARE(help->CurrentPage(), pages.constFirst());
+            QCOMPARE(help->Browser->textCursor().selectedText().toLower(),
+                     query.split(QLatin1Char(' ')).constFirst().toLower());
+        }
+        help->close();
+    }
+
+    // Whatever the tool bar's context menu hides comes back from 视图.
+    void viewMenuBringsHiddenViewsBack()
+    {
+        FrmMain->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FrmMain));
+        QAction* toolBarItem = FrmMain->findChild<QAction*>(QStringLiteral("MnuViewToolBar"));
+        QAction* crystalItem = FrmMain->findChild<QAction*>(QStringLiteral("MnuViewCrystal"));
+        QVERIFY(toolBarItem && crystalItem);
+        QVERIFY(toolBarItem->isChecked() && crystalItem->isChecked());
+        // Hidden the way the context menu hides them: its items are the same toggles.
+        std::unique_ptr<QMenu> context(FrmMain->createPopupMenu());
+        QVERIFY(context);
+        for (QAction* item : context->actions())
+            if (item->isChecked())
+                item->trigger();
+        QVERIFY(!FrmMain->ToolBar->isVisible());
+        QVERIFY(!FrmMain->CrystalDock->isVisible());
+        QVERIFY(!toolBarItem->isChecked() && !crystalItem->isChecked());
+        toolBarItem->trigger();
+        QVERIFY(FrmMain->ToolBar->isVisible());
+        crystalItem->trigger();
+        QVERIFY(FrmMain->CrystalDock->isVisible());
+        QVERIFY(toolBarItem->isChecked() && crystalItem->isChecked());
+        // The dock's own close box hides it too; 视图 brings it back.
+        FrmMain->CrystalDock->close();
+        QVERIFY(!crystalItem->isChecked());
+        crystalItem->trigger();
+        QVERIFY(FrmMain->CrystalDock->isVisible());
+        FrmMain->hide();
     }
 
     // Qt's own texts are Chinese too; the program's own stay as they are.

@@ -33,12 +33,13 @@ trap cleanup EXIT
 deb=$(ls "$work"/out/kalvoria_*.deb)
 chmod 644 "$deb"; chmod 755 "$work/out"
 
-# The control fields: dependencies found in the binaries, the viewer for the help recommended.
+# The control fields: dependencies found in the binaries, a CHM reader only suggested.
 dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/[ (].*//' >"$work/depends"
 for name in libc6 libqt6widgets6 libqt6gui6 qt6-qpa-plugins qt6-translations-l10n; do
   grep -qx "$name" "$work/depends" || fail "Depends lacks $name: $(dpkg-deb -f "$deb" Depends)"
 done
-[[ "$(dpkg-deb -f "$deb" Recommends)" == *xchm* ]] || fail "xchm not recommended"
+[[ "$(dpkg-deb -f "$deb" Recommends)" != *xchm* ]] || fail "xchm recommended: the program shows its help itself"
+[[ "$(dpkg-deb -f "$deb" Suggests)" == *xchm* ]] || fail "xchm, a reader for the CHM beside the program, not suggested"
 [ "$(dpkg-deb -f "$deb" Section)" = science ] || fail "section is not science"
 
 # A package left by an interrupted earlier run would hide what this one installs.
@@ -59,7 +60,8 @@ for path in /usr/bin/kalvoria /usr/bin/kalvoria-cli /usr/lib/kalvoria/kalvoria /
 done
 
 kalvoria-cli --version >/dev/null || fail "the installed kalvoria-cli does not run"
-"$here/help-opens.sh" /usr/bin/kalvoria /usr/lib/kalvoria/Kalvoria.chm
+# Installed without recommends or suggests: no CHM reader, and the help still opens.
+"$here/help-opens.sh" /usr/bin/kalvoria
 
 apt_get remove kalvoria >"$work/apt.log" || { cat "$work/apt.log"; fail "apt remove failed"; }
 ! installed || fail "kalvoria is still installed"

@@ -32,4 +32,4 @@ for size in 16 32 48 64 128 256; do
     fail "$png is not ${size}x${size}"
 done
 
-"$here/help-opens.sh" "$usr/bin/kalvoria" "$(realpath "$usr/lib/kalvoria/Kalvoria.chm")"
+"$here/help-opens.sh" "$usr/bin/kalvoria"

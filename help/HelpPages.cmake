@@ -1,0 +1,22 @@
+# The guide's pages: compiled into Kalvoria.chm (help/) and into the program's own help window (app/).
+set(KALVORIA_HELP_PAGES
+  kalvoria.css
+  index.html
+  quickstart.html
+  window.html
+  commands.html
+  crystal.html
+  lattice.html
+  probe.html
+  pair.html
+  scratch.html
+  celltotal.html
+  alltotal.html
+  shapes.html
+  report.html
+  model.html
+  records.html
+  messages.html
+  cli.html
+  exports.html
+)
